@@ -1,0 +1,85 @@
+#include "acquisition/core/Settings.h"
+
+#include "acquisition/core/Helpers.h"
+#include "platform/FileLookup.h"
+#include "platform/IniFile.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+void TMeasurementSet::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+TMeasurementSet MeasuredValues{};
+TMeasurementSet PendingValues{};
+
+const std::array<QString, ChannelCount + 1> UnitsPpm = {
+    QString(), QStringLiteral("V%"), QStringLiteral("V%"), QStringLiteral("ppm"), QStringLiteral("ppm"),
+    QStringLiteral("ppm"), QStringLiteral("ppm"), QStringLiteral("ppm"), QStringLiteral("°C"), QStringLiteral("°C"),
+    QString(), QStringLiteral("%"), QStringLiteral("hPa"), QStringLiteral("%"), QStringLiteral("V%")};
+const std::array<QString, ChannelCount + 1> UnitsMg = {
+    QString(), QStringLiteral("V%"), QStringLiteral("V%"), QStringLiteral("mg"), QStringLiteral("mg"),
+    QStringLiteral("mg"), QStringLiteral("mg"), QStringLiteral("mg"), QStringLiteral("°C"), QStringLiteral("°C"),
+    QString(), QStringLiteral("%"), QStringLiteral("hPa"), QStringLiteral("%"), QStringLiteral("V%")};
+const std::array<double, ChannelCount + 1> MgFactor = {0, 1, 1, 1.25, 1.34, 2.05, 2.05, 2.86, 1, 1, 1, 1, 1, 1, 1};
+const std::array<bool, ChannelCount + 1> Referenced = {false, false, false, true,  true,  true,  true, true,
+                                                       false, false, false, false, false, false, false};
+
+QString ProgramDir;
+QString PlacementIniName;
+QString DataPath;
+double ActivityO2 = 20.0;
+QString LanguageName;
+bool ShowMg = false;
+bool O2Reference = false;
+double O2ReferenceValue = 3.0;
+bool BonusAllowed = false;
+bool TcpButtonVisible = false;
+bool German = false;
+const QString ProgramVersion = QStringLiteral("6.6,005");
+
+void InitProgramPaths(const QString& executablePath) {
+    ProgramDir = AddBackslash(QFileInfo(executablePath).absolutePath());
+    PlacementIniName = ProgramDir + QStringLiteral("KOVINWIN.INI");
+}
+
+QString SettingsFileName() { return FindFileNoCase(ProgramDir, QStringLiteral("Kovin.ini")); }
+
+void ResetSettingsToInitial() {
+    DataPath.clear();
+    ActivityO2 = 20.0;
+    LanguageName.clear();
+    ShowMg = false;
+    O2Reference = false;
+    O2ReferenceValue = 3.0;
+    BonusAllowed = false;
+    TcpButtonVisible = false;
+    German = false;
+}
+
+void ReadSettings() {
+    const IniFile ini(SettingsFileName());
+    const QString tab = QStringLiteral("Tabellen");
+    const QString main = QStringLiteral("Main");
+    DataPath = ini.ReadString(tab, QStringLiteral("Datenpfad"), ProgramDir + QStringLiteral("Daten/"));
+    LanguageName = ini.ReadString(main, QStringLiteral("language"), QString());
+    ShowMg = ini.ReadBool(main, QStringLiteral("MG"), false);
+    O2Reference = ini.ReadBool(main, QStringLiteral("BEZUG"), false);
+    BonusAllowed = ini.ReadBool(main, QStringLiteral("BONUS"), false);
+    TcpButtonVisible = ini.ReadBool(main, QStringLiteral("TcpButton"), false);
+    O2ReferenceValue = StrToFloatLoose(ini.ReadString(main, QStringLiteral("Bezugo2"), QStringLiteral("3.0")));
+    ActivityO2 = StrToFloatLoose(ini.ReadString(tab, QStringLiteral("AktivO2"), QStringLiteral("20.0")));
+}
+
+void WriteSettings() {
+    IniFile ini(SettingsFileName());
+    const QString tab = QStringLiteral("Tabellen");
+    const QString main = QStringLiteral("Main");
+    ini.WriteString(tab, QStringLiteral("Datenpfad"), DataPath);
+    ini.WriteString(main, QStringLiteral("language"), LanguageName);
+    ini.WriteBool(main, QStringLiteral("MG"), ShowMg);
+    ini.WriteBool(main, QStringLiteral("Bezug"), O2Reference);
+    ini.WriteBool(main, QStringLiteral("BONUS"), BonusAllowed);
+    ini.WriteBool(main, QStringLiteral("TcpButton"), TcpButtonVisible);
+    ini.WriteString(main, QStringLiteral("BezugO2"), FloatToStrDec(0, 1, O2ReferenceValue));
+    ini.WriteString(tab, QStringLiteral("AktivO2"), FloatToStrDec(0, 1, ActivityO2));
+}

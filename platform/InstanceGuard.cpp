@@ -1,0 +1,61 @@
+#include "platform/InstanceGuard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <clocale>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+QString InstanceLock::LockFolder() {
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QDir(dir).exists())
+        dir = QDir::tempPath() + QStringLiteral("/kovin-") + QString::number(getuid());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool InstanceLock::Acquire(const QString& exeFileName) {
+    Release();
+    const QByteArray path = QFile::encodeName(LockFolder() + u'/' + exeFileName + QStringLiteral(".lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err != EWOULDBLOCK;
+    }
+    FFd = fd;
+    return true;
+}
+
+void InstanceLock::Release() {
+    if (FFd >= 0) {
+        ::close(FFd);
+        FFd = -1;
+    }
+}
+
+QString WindowsLocaleText(const QString& posixLocale) {
+    const QString l = posixLocale.trimmed();
+    if (l.isEmpty() || l == u'C' || l == QLatin1String("POSIX")) return {};
+    const QString lang = l.section(u'.', 0, 0).section(u'@', 0, 0);
+    if (lang.startsWith(QLatin1String("de"))) return QStringLiteral("00000407");
+    if (lang == QLatin1String("en_US")) return QStringLiteral("00000409");
+    if (lang.startsWith(QLatin1String("it"))) return QStringLiteral("00000410");
+    if (lang.startsWith(QLatin1String("sv"))) return QStringLiteral("0000041D");
+    return {};
+}
+
+QString WindowsLocaleText() {
+    // The same precedence as setlocale: LC_ALL, then LC_MESSAGES, then LANG.
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString v = qEnvironmentVariable(var);
+        if (!v.isEmpty()) return WindowsLocaleText(v);
+    }
+    return {};
+}

@@ -1,0 +1,36 @@
+#include "platform/UserRegistry.h"
+
+#include <QStringList>
+
+UserRegistry::UserRegistry(const QString& path) {
+    QString p = path;
+    p.replace(u'\\', u'/');
+    QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
+        parts.removeFirst();
+    const QString organisation = parts.value(0, QStringLiteral("Unknown"));
+    const QString application = parts.value(1, organisation);
+    FGroup = parts.mid(2).join(u'/');
+    FSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    if (!FGroup.isEmpty()) FSettings->beginGroup(FGroup);
+}
+
+bool UserRegistry::ValueExists(const QString& name) const { return FSettings->contains(name); }
+
+QString UserRegistry::ReadString(const QString& name, const QString& Default) const {
+    return FSettings->value(name, Default).toString();
+}
+
+int UserRegistry::ReadInteger(const QString& name, int Default) const {
+    bool ok = false;
+    const int v = FSettings->value(name).toInt(&ok);
+    return ok ? v : Default;
+}
+
+void UserRegistry::WriteString(const QString& name, const QString& value) { FSettings->setValue(name, value); }
+
+void UserRegistry::WriteInteger(const QString& name, int value) { FSettings->setValue(name, value); }
+
+void UserRegistry::Sync() { FSettings->sync(); }
+
+QString UserRegistry::FileName() const { return FSettings->fileName(); }

@@ -1,0 +1,95 @@
+#include "tests/common/TestUtil.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace testutil {
+
+std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handler, int timeoutMs) {
+    auto answer = std::make_shared<ModalAnswer>();
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer, handler, timeoutMs] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && w->isVisible()) {
+            answer->Seen = true;
+            answer->Title = w->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                answer->Text = box->text();
+            } else {
+                for (QLabel* l : w->findChildren<QLabel*>())
+                    if (l->isVisible() && !l->text().isEmpty()) answer->Text += l->text();
+            }
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisible()) answer->ButtonTexts.append(b->text());
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            handler(w);
+            return;
+        }
+        if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start(10);
+    return answer;
+}
+
+std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int timeoutMs) {
+    return AnswerNextModal(
+        [buttonText](QWidget* w) {
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                if (b->isVisible() && b->text() == buttonText) {
+                    b->click();
+                    return;
+                }
+            }
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        },
+        timeoutMs);
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return done();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void Spin(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(data);
+}
+
+} // namespace testutil

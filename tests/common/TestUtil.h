@@ -1,0 +1,38 @@
+#pragma once
+// Small helpers the test binaries share: a place for files, a way to answer the
+// modal boxes the code under test opens, and waiting on the event loop.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class QWidget;
+
+namespace testutil {
+
+// Runs `handler` on the next modal widget that opens (polled on the event loop);
+// gives up after `timeoutMs`. Returns the text the widget showed, for checks.
+struct ModalAnswer {
+    QString Title;
+    QString Text;
+    bool Seen = false;
+    QStringList ButtonTexts;
+};
+std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handler, int timeoutMs = 5000);
+// Clicks the button of the next modal whose text (ampersands included) is `buttonText`.
+std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int timeoutMs = 5000);
+
+// Spins the event loop until `done` or the time is up; returns `done()`.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+void Spin(int ms);
+
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& data);
+
+} // namespace testutil
