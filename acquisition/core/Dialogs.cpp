@@ -136,7 +136,12 @@ TFormDialogs::TFormDialogs(QWidget* parent) : QDialog(parent) {
 void TFormDialogs::Prepare(Kind kind, const QString& Msg) {
     setWindowTitle(QStringLiteral("Fehler"));
     Label1->setText(Msg);
-    Label1->adjustSize(); // the label's width follows its text
+    // The label's width follows its text, as wide as the text is measured.
+    const QFontMetrics fm(Label1->font());
+    int textWidth = 0;
+    const QStringList lines = Msg.split(u'\n');
+    for (const QString& l : lines) textWidth = std::max(textWidth, fm.horizontalAdvance(l));
+    Label1->resize(textWidth, fm.height() * int(lines.size()));
     const int labelBottom = Label1->y() + Label1->height();
     const int panelWidth = std::max(200, Label1->x() + Label1->width() + 20);
     int panelHeight;

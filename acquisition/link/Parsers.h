@@ -1,0 +1,54 @@
+#pragma once
+// The analyser line parsers: each takes one received line (without its CR), reads the
+// channel values out of it, converts the toxic gases to the unit the settings ask for
+// and writes them into the published measurement set. GUI thread only.
+#include "acquisition/core/Settings.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// Code of each channel in a code line (index 1 to 14; 0 = the channel has no code).
+inline constexpr std::array<int, ChannelCount + 1> ChannelCodes = {0,  51, 52, 53, 57, 61, 513, 65,
+                                                                   40, 41, 92, 0,  80, 90, 0};
+// The same for the Quadra, which knows fewer channels.
+inline constexpr std::array<uint8_t, ChannelCount + 1> QuadraCodes = {0,  51, 52, 53, 57, 61, 0, 65,
+                                                                      40, 41, 0,  0,  80, 90, 0};
+
+// Column code of a semicolon header (0 to 33) to the channel it feeds; 0 and values
+// of 1000 or more are quantities the measurement set does not hold.
+inline constexpr int NtCodeCount = 34;
+inline constexpr std::array<int, NtCodeCount> NtChannelMap = {
+    8, 9, 12, 1, 3, 4, 7, 5, 0, 0, 2, 13, 11, 10, 6, 0, 1003, 1004, 1007, 1005, 0, 1006,
+    2003, 2004, 2007, 2005, 0, 2006, 3003, 3004, 3007, 3005, 0, 3006};
+
+// Column codes of the 16 fields of a semicolon data line, from the last header line.
+inline constexpr int NtColumnCount = 16;
+inline constexpr int NtUnusedColumn = 255;
+extern std::array<int, NtColumnCount> NtColumns;
+// 1 once a header line has been parsed; the input window's clearing sets it back to 0.
+extern int HeaderSeen;
+
+// The unit conversion of the converting parsers: ppm to mg/m³ when ShowMg is on,
+// then to the reference O2 when O2Reference is on. Reads the current O2 from
+// MeasuredValues and clears Present[Channel] there when it cannot be referenced.
+double ConvertValue(int Channel, double Value);
+
+// Device type 1: keyword lines, staged in PendingValues and published after each
+// SO2, NO2, NOX or NO line.
+void ParseKeywordLine(const QString& Line);
+// Device types 2, 3, 7, 8, 9 and every Bluetooth LE line: a three-digit code, a status
+// character and a value.
+void ParseCodeLine(const QString& Line);
+// Device type 4.
+void ParseQuadraLine(const QString& Line);
+// Device type 5: fixed columns of 7 characters.
+void ParseColumnLine(const QString& Line);
+// Device type 6: ";"-separated header lines ("*" first) and data lines.
+void ParseSemicolonLine(const QString& Line);
+// The field from Pos (1-based) up to the next ";"; Pos moves past that ";".
+void NextField(const QString& Line, int& Pos, QString& Field);
+
+// Hands a line from the serial port to the parser of DeviceType; a line for any other
+// device type is dropped.
+void ParseDeviceLine(const QString& Line);

@@ -1,0 +1,281 @@
+#include "acquisition/core/Dialogs.h"
+#include "acquisition/core/Settings.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testutil::ClickInNextModal;
+using testutil::ReadAll;
+using testutil::WriteAll;
+
+namespace {
+
+TEST(OwnBoxes, LayoutArithmetic) {
+    TFormDialogs box;
+    box.Prepare(TFormDialogs::Kind::Error, "Fehler");
+    EXPECT_EQ(box.width(), 200); // one word: the minimum width
+    EXPECT_EQ(box.Panel->size(), box.size());
+    EXPECT_EQ(box.BTOK->geometry(), QRect((200 - 75) / 2, box.Label1->geometry().bottom() + 1 + 20, 75, 30));
+    EXPECT_EQ(box.height(), box.BTOK->geometry().bottom() + 1 + 20);
+    EXPECT_TRUE(box.ImageError->isVisibleTo(&box));
+    EXPECT_FALSE(box.ImageInfo->isVisibleTo(&box));
+    EXPECT_FALSE(box.BtJa->isVisibleTo(&box));
+
+    const QString longText = "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!";
+    box.Prepare(TFormDialogs::Kind::Question, longText);
+    EXPECT_EQ(box.Label1->width(), box.Label1->fontMetrics().horizontalAdvance(longText));
+    EXPECT_EQ(box.width(), box.Label1->width() + 74);
+    const int half = (75 + 75 + 20) / 2;
+    EXPECT_EQ(box.BtJa->x(), box.width() / 2 - half);
+    EXPECT_EQ(box.BtNein->x(), box.BtJa->x() + 75 + 20);
+    EXPECT_EQ(box.BtNein->y(), box.BtJa->y());
+    EXPECT_EQ(box.height(), box.BtNein->y() + 30 + 20);
+    EXPECT_FALSE(box.BTOK->isVisibleTo(&box));
+    EXPECT_TRUE(box.ImageFrage->isVisibleTo(&box));
+    EXPECT_EQ(box.windowTitle(), "Fehler");
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box.Label1->font().family(), "Arial Narrow");
+    EXPECT_EQ(box.Label1->font().pixelSize(), 13);
+}
+
+TEST(OwnBoxes, QuestionIsTrueOnlyForJa) {
+    auto seen = ClickInNextModal("&Ja");
+    EXPECT_TRUE(QuestionDialog("Programm beenden?"));
+    EXPECT_EQ(seen->Text, "Programm beenden?");
+    EXPECT_TRUE(seen->ButtonTexts.contains("&Nein"));
+    ClickInNextModal("&Nein");
+    EXPECT_FALSE(QuestionDialog("Programm beenden?"));
+    testutil::AnswerNextModal([](QWidget* w) { w->close(); });
+    EXPECT_FALSE(QuestionDialog("Programm beenden?"));
+    EXPECT_EQ(FormDialogs, nullptr);
+}
+
+TEST(StandardBoxes, TitlesAndButtons) {
+    auto seen = ClickInNextModal("OK");
+    ShowError("kaputt");
+    EXPECT_EQ(seen->Title, "Fehler");
+    EXPECT_EQ(seen->Text, "kaputt");
+    seen = ClickInNextModal("OK");
+    ShowInfo("info");
+    EXPECT_EQ(seen->Title, "Informationen");
+    seen = ClickInNextModal("&Ja");
+    EXPECT_TRUE(AskYesNo("sicher?"));
+    EXPECT_EQ(seen->Title, QStringLiteral("Bestätigung"));
+    ClickInNextModal("&Nein");
+    EXPECT_FALSE(AskYesNo("sicher?"));
+}
+
+TEST(ExecErrorText, Table) {
+    EXPECT_EQ(ExecErrorText(2), "Anwendung nicht gefunden");
+    EXPECT_EQ(ExecErrorText(11), QStringLiteral("Ungültige ausführbare Anwendnung."));
+    EXPECT_EQ(ExecErrorText(4), QStringLiteral("Ausführungsfehler 4"));
+    EXPECT_EQ(ExecErrorText(31), QStringLiteral("Ausführungsfehler 31"));
+    EXPECT_EQ(ExecErrorText(-3), QStringLiteral("Ausführungsfehler -3"));
+    EXPECT_EQ(ExecErrorText(32), QStringLiteral("Ausführungsfehler 32"));
+    EXPECT_EQ(ExecErrorText(33), "");
+}
+
+struct HelpFixture : ::testing::Test {
+    QTemporaryDir prog, bin;
+    QByteArray oldPath = qgetenv("PATH");
+    QString log;
+    void SetUp() override {
+        InitProgramPaths(prog.filePath("kovin"));
+        log = bin.filePath("opened");
+        const QString opener = bin.filePath("xdg-open");
+        WriteAll(opener, "#!/bin/sh\necho \"$1\" > '" + log.toLocal8Bit() + "'\n");
+        QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
+        QDir().mkpath(prog.filePath("Hilfe"));
+        WriteAll(prog.filePath("Hilfe/Tabelle.pdf"), "%PDF");
+        WriteAll(prog.filePath("Hilfe/Tabelle_GB.pdf"), "%PDF");
+    }
+    void TearDown() override {
+        qputenv("PATH", oldPath);
+        LanguageName.clear();
+    }
+};
+
+TEST_F(HelpFixture, EnglishSuffixOnlyForUpperCaseEnglish) {
+    LanguageName = "ENGLISH";
+    OpenHelpTopic("Tabelle");
+    EXPECT_EQ(ReadAll(log).trimmed(), (ProgramDir + "Hilfe/Tabelle_GB.pdf").toLocal8Bit());
+    LanguageName = "English";
+    OpenHelpTopic("Tabelle");
+    EXPECT_EQ(ReadAll(log).trimmed(), (ProgramDir + "Hilfe/Tabelle.pdf").toLocal8Bit());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(HelpFixture, MissingFileGivesInfoBoxAndRestoresCursor) {
+    auto seen = ClickInNextModal("OK");
+    OpenHelpTopic("Profil");
+    EXPECT_EQ(seen->Title, "Informationen");
+    EXPECT_EQ(seen->Text, "Anwendung nicht gefunden");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(RunProgram, MissingProgramShowsCode2) {
+    auto seen = ClickInNextModal("OK");
+    EXPECT_FALSE(RunProgram("Kovin-No-Such-Bridge.EXE"));
+    EXPECT_EQ(seen->Text, "Anwendung nicht gefunden");
+}
+
+struct CopyFixture : ::testing::Test {
+    QTemporaryDir dir;
+};
+
+TEST_F(CopyFixture, KeepsDateAndBytes) {
+    const QString src = dir.filePath("file.new"), dst = dir.filePath("Messung.dbf");
+    QByteArray data(200000, '\0');
+    for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    WriteAll(src, data);
+    const QDateTime stamp = QDateTime::fromString("2019-03-04T05:06:07", Qt::ISODate);
+    {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(stamp, QFileDevice::FileModificationTime);
+    }
+    EXPECT_EQ(CopyFileKeepDate(src, dst), 0);
+    EXPECT_EQ(ReadAll(dst), data);
+    EXPECT_EQ(QFileInfo(dst).lastModified(), stamp);
+    // An empty source gives an empty target with its date.
+    const QString empty = dir.filePath("empty"), emptyCopy = dir.filePath("empty2");
+    WriteAll(empty, "");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(stamp, QFileDevice::FileModificationTime);
+    }
+    EXPECT_EQ(CopyFileKeepDate(empty, emptyCopy), 0);
+    EXPECT_EQ(QFileInfo(emptyCopy).size(), 0);
+    EXPECT_EQ(QFileInfo(emptyCopy).lastModified(), stamp);
+}
+
+TEST_F(CopyFixture, FailureCodes) {
+    const QString src = dir.filePath("file.new");
+    WriteAll(src, "template");
+    EXPECT_EQ(CopyFileKeepDate(src, src), 4);
+    EXPECT_EQ(ReadAll(src), "template");
+    EXPECT_EQ(CopyFileKeepDate(dir.filePath("missing"), dir.filePath("x")), 1);
+    EXPECT_EQ(CopyFileKeepDate(src, dir.filePath("no/such/folder/x.dbf")), 2);
+    EXPECT_EQ(CopyFileKeepDate(src, "/dev/full"), 3); // every write fails: disk full
+    // A read error in the middle is not a finished copy either.
+    EXPECT_EQ(CopyFileKeepDate("/proc/self/mem", dir.filePath("mem")), 3);
+    EXPECT_FALSE(QFile::exists(dir.filePath("mem")));
+}
+
+// Children started from a copy of /bin/sleep under the names the bridge has.
+struct KillFixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::vector<pid_t> children;
+    pid_t start(const QString& name) {
+        const QString exe = dir.filePath(name);
+        if (!QFile::exists(exe)) QFile::copy("/bin/sleep", exe);
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const QByteArray path = exe.toLocal8Bit();
+            execl(path.constData(), path.constData(), "30", nullptr);
+            _exit(127);
+        }
+        children.push_back(pid);
+        // The child counts once it runs the copy.
+        testutil::WaitFor([&] { return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == exe; });
+        return pid;
+    }
+    // True when the child was ended by SIGTERM within the time.
+    static bool terminated(pid_t pid, int ms = 3000) {
+        for (int i = 0; i < ms / 10; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+    void TearDown() override {
+        for (pid_t p : children) {
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, WNOHANG);
+        }
+    }
+};
+
+TEST_F(KillFixture, FirstMatchOnlyWithoutCase) {
+    const pid_t first = start("Pontoon");
+    const pid_t second = start("pontoon");
+    const pid_t other = start("pontoon2");
+    KillProcessByName("Pontoon.EXE", false, false);
+    EXPECT_TRUE(terminated(std::min(first, second)));
+    EXPECT_FALSE(terminated(std::max(first, second), 300));
+    KillProcessByName("PONTOON.exe", true, false);
+    EXPECT_TRUE(terminated(std::max(first, second)));
+    EXPECT_FALSE(terminated(other, 300));
+}
+
+TEST_F(KillFixture, TreeWithChildren) {
+    // A shell that starts a child and waits for it.
+    const QString sh = dir.filePath("bridge-sh");
+    QFile::copy("/bin/sh", sh);
+    const pid_t parent = fork();
+    if (parent == 0) {
+        const QByteArray p = sh.toLocal8Bit();
+        execl(p.constData(), p.constData(), "-c", "/bin/sleep 30 & wait", nullptr);
+        _exit(127);
+    }
+    children.push_back(parent);
+    pid_t child = 0;
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        QFile f(QString("/proc/%1/task/%1/children").arg(parent));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        child = f.readAll().trimmed().toInt();
+        return child > 0;
+    }));
+    KillProcessTree(parent, true);
+    EXPECT_TRUE(terminated(parent));
+    EXPECT_TRUE(testutil::WaitFor([&] { return !QFile::exists(QString("/proc/%1/exe").arg(child)) ||
+                                              QFileInfo(QString("/proc/%1/exe").arg(child)).symLinkTarget().isEmpty(); }));
+}
+
+TEST_F(KillFixture, NeverAnotherUsersProcess) {
+    if (getuid() != 0) {
+        // pid 1 is not ours; a match on its name must leave it alone.
+        QFile comm("/proc/1/comm");
+        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+        KillProcessByName(QString::fromLocal8Bit(comm.readAll().trimmed()), true, false);
+        EXPECT_TRUE(QFile::exists("/proc/1"));
+        return;
+    }
+    // As root, a child that runs as another user stands in for that user's bridge.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+        execl("/bin/sleep", "sleep", "30", nullptr);
+        _exit(127);
+    }
+    children.push_back(pid);
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        QFile st(QString("/proc/%1/status").arg(pid));
+        return st.open(QIODevice::ReadOnly) && st.readAll().contains("Uid:\t65534");
+    }));
+    QThread::msleep(50); // past the exec
+    KillProcessByName("sleep.exe", true, false);
+    EXPECT_FALSE(terminated(pid, 300));
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "platform/Codec.h"
+#include "platform/FileLookup.h"
+#include "platform/InstanceGuard.h"
+#include "platform/PlacementStore.h"
+#include "platform/Processes.h"
+#include "platform/UserRegistry.h"
+
+#include "tests/common/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QStandardPaths>
+
+namespace {
+
+TEST(Codec, EveryByteSurvivesARoundTrip) {
+    QByteArray all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = char(i);
+    const QString text = FromWin1252(all);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(ToWin1252(text), all);
+    EXPECT_EQ(FromWin1252("\x80\xE4\xDF\xB0"), QStringLiteral("€äß°"));
+    EXPECT_EQ(Win1252Char(0xFC), QChar(u'ü'));
+    EXPECT_EQ(ToWin1252(QStringLiteral("a\u4E2Db")), QByteArray("a?b")); // not in the code page
+}
+
+TEST(FileLookup, FindsProgramFilesWithoutCase) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    testutil::WriteAll(folder + "KOVIN.INI", "x");
+    QDir().mkpath(folder + "hilfe");
+    testutil::WriteAll(folder + "hilfe/Kovin.PDF", "x");
+    EXPECT_EQ(FindFileNoCase(folder, "Kovin.ini"), folder + "KOVIN.INI");
+    EXPECT_EQ(FindFileNoCase(folder, "missing.ini"), folder + "missing.ini");
+    EXPECT_EQ(FindPathNoCase(folder, "Hilfe/kovin.pdf"), folder + "hilfe/Kovin.PDF");
+    EXPECT_EQ(FindPathNoCase(folder, "Hilfe/other.pdf"), folder + "hilfe/other.pdf");
+    // The exact name wins when both exist.
+    testutil::WriteAll(folder + "Kovin.ini", "y");
+    EXPECT_EQ(FindFileNoCase(folder, "Kovin.ini"), folder + "Kovin.ini");
+}
+
+TEST(InstanceGuard, LocaleMapping) {
+    const struct {
+        const char* posix;
+        const char* windows;
+    } cases[] = {{"de_DE.UTF-8", "00000407"}, {"de_AT", "00000407"}, {"en_US.UTF-8", "00000409"},
+                 {"it_IT@euro", "00000410"},  {"sv_SE", "0000041D"}, {"en_GB.UTF-8", ""},
+                 {"C", ""},                   {"", ""},              {"fr_FR", ""}};
+    for (const auto& c : cases) EXPECT_EQ(WindowsLocaleText(c.posix), QString(c.windows)) << c.posix;
+}
+
+TEST(InstanceGuard, OneHolderPerName) {
+    InstanceLock a, b, c;
+    EXPECT_TRUE(a.Acquire("kovin-test-guard"));
+    EXPECT_FALSE(b.Acquire("kovin-test-guard"));
+    EXPECT_TRUE(c.Acquire("kovin-test-guard-2"));
+    a.Release();
+    EXPECT_TRUE(b.Acquire("kovin-test-guard"));
+}
+
+TEST(Processes, ResolvesBareNamesInProgramFolderFirst) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    const QString exe = folder + "pontoon";
+    testutil::WriteAll(exe, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ResolveProgram("Pontoon.EXE", folder), exe);
+    EXPECT_EQ(ResolveProgram("PONTOON", folder), exe);
+    EXPECT_EQ(ResolveProgram("sh", folder), QStandardPaths::findExecutable("sh"));
+    EXPECT_EQ(ResolveProgram("no-such-program-kovin", folder), QString());
+    EXPECT_EQ(StartProgram("no-such-program-kovin --x", folder), 2);
+    EXPECT_GT(StartProgram("Pontoon.EXE", folder), 32);
+    testutil::WriteAll(folder + "notexec", "x");
+    EXPECT_EQ(ResolveProgram(folder + "notexec", folder), QString());
+    EXPECT_TRUE(ExeNameMatches("pontoon", "Pontoon.EXE"));
+    EXPECT_TRUE(ExeNameMatches("Pontoon.exe", "pontoon.EXE"));
+    EXPECT_FALSE(ExeNameMatches("pontoon2", "Pontoon.EXE"));
+}
+
+struct ShellOpenFixture : ::testing::Test {
+    QTemporaryDir bin;
+    QByteArray oldPath = qgetenv("PATH");
+    void fakeOpener(const QByteArray& body) {
+        const QString p = bin.filePath("xdg-open");
+        testutil::WriteAll(p, "#!/bin/sh\n" + body);
+        QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
+    }
+    void TearDown() override { qputenv("PATH", oldPath); }
+};
+
+TEST_F(ShellOpenFixture, ResultCodes) {
+    QTemporaryDir docs;
+    const QString doc = docs.filePath("kovin.pdf");
+    EXPECT_EQ(ShellOpen(doc), 2);
+    testutil::WriteAll(doc, "%PDF");
+    const QString log = docs.filePath("opened");
+    fakeOpener("echo \"$1\" > '" + log.toLocal8Bit() + "'\nexit 0\n");
+    EXPECT_GT(ShellOpen(doc), 32);
+    EXPECT_EQ(testutil::ReadAll(log).trimmed(), doc.toLocal8Bit());
+    fakeOpener("exit 3\n"); // xdg-open: no program for the type
+    EXPECT_EQ(ShellOpen(doc), 31);
+}
+
+TEST(UserRegistry, KeysBecomeSettingsOfTheUser) {
+    {
+        UserRegistry reg("Software\\HVL\\Pontoon");
+        EXPECT_FALSE(reg.ValueExists("Port"));
+        EXPECT_EQ(reg.ReadInteger("Port", 30000), 30000);
+        reg.WriteString("Port", "30001");
+        reg.WriteString("Visible", "0");
+        reg.Sync();
+        EXPECT_TRUE(reg.FileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    }
+    UserRegistry again("Software/HVL/Pontoon");
+    EXPECT_EQ(again.ReadInteger("Port", 0), 30001);
+    EXPECT_EQ(again.ReadString("Visible"), "0");
+}
+
+TEST(PlacementStore, KeepsGeometryStateAndValuesInAnIniSection) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("KOVINWIN.INI");
+    {
+        QWidget w;
+        auto* store = new TFormStorage(&w);
+        store->SetIniFile(ini, "Diagramm");
+        store->StoredValues.insert("EditZeit.Tag", "3");
+        w.setGeometry(40, 50, 300, 200);
+        w.show();
+        store->StoredValues["EditZeit.Tag"] = "4";
+        w.close();
+    }
+    QWidget w;
+    auto* store = new TFormStorage(&w);
+    store->SetIniFile(ini, "Diagramm");
+    store->StoredValues.insert("EditZeit.Tag", "0");
+    int restored = 0;
+    QObject::connect(store, &TFormStorage::RestorePlacement, [&] { ++restored; });
+    w.show();
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(store->ReadValue("EditZeit.Tag"), "4");
+    EXPECT_EQ(w.size(), QSize(300, 200));
+}
+
+} // namespace
