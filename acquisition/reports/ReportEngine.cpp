@@ -1,0 +1,236 @@
+#include "acquisition/reports/ReportEngine.h"
+
+#include "acquisition/core/Helpers.h"
+
+#include <cmath>
+
+int RoundEven(double X) {
+    return static_cast<int>(std::nearbyint(X));
+}
+
+double LineHeightOf(int SizePt) {
+    return SizePt / 2.83 * 1.3;
+}
+
+QString Slice(const QString& Line, int First, int Last) {
+    if (First < 1) First = 1;
+    if (Last > Line.size()) Last = int(Line.size());
+    if (Last < First) return {};
+    return Line.mid(First - 1, Last - First + 1);
+}
+
+QString SliceFrom(const QString& Line, int First) {
+    return Slice(Line, First, int(Line.size()));
+}
+
+QString CodeOf(const QString& Line) {
+    return UpperGermanAscii(Line.left(2)).left(2);
+}
+
+namespace {
+const QString DefaultFontCommand = QStringLiteral("ZE010   Arial");
+const QString DefaultCellLines = QStringLiteral("TD");
+const QString FirstPageCellLines = QStringLiteral("TD    ");
+} // namespace
+
+void TSectionStyle::Reset() {
+    LineHeight = LineHeightOf(10);
+    ExtraSpace = 0;
+    LineOver = LineUnder = LineLeft = LineRight = false;
+    FontCommand = DefaultFontCommand;
+    TextBackColor = clWhite;
+    FillColor = clSilver;
+    CellLinesCommand = DefaultCellLines;
+}
+
+TReportEngine::TReportEngine() {
+    for (TSectionStyle& s : FSectionStyles)
+        s.Reset();
+}
+
+TReportEngine::~TReportEngine() = default;
+
+double TReportEngine::PxPerMm() const {
+    return FPrinting ? FPrinterPxPerMm : FScreenPxPerMm * FZoom / 100.0;
+}
+
+int TReportEngine::TextLineOf(double Y) const {
+    return RoundEven(FCurrentPage * FPageHeight / 297.0 * 70.0 + Y / 297.0 * 70.0);
+}
+
+void TReportEngine::SetOrientation(bool Landscape) {
+    FLandscape = Landscape;
+    FPageHeight = Landscape ? 210 : 297;
+    FPageWidth = Landscape ? 297 : 210;
+    OrientationChanged();
+}
+
+void TReportEngine::ResetReport() {
+    for (QStringList& p : FPages)
+        p.clear();
+    FHeaderLines.clear();
+    FFollowHeaderLines.clear();
+    FFooterLines.clear();
+    FTitle.clear();
+    FCaption = QStringLiteral("AUSGABE") + FTitle;
+    CaptionChanged();
+    FReceivePage = 0;
+    FLastPage = 0;
+    FCurrentPage = 0;
+    SetOrientation(false);
+    FInHeader = FInFollowHeader = FInFooter = false;
+    for (TSectionStyle& s : FSectionStyles)
+        s.Reset();
+    FSection = secBody;
+    FMarginLeft = 10;
+    FMarginRight = 0;
+    FMarginTop = 10;
+    FMarginBottom = 10;
+    FPosY = FMarginTop;
+    FBodyTop = FMarginTop;
+    FFollowBodyTop = FMarginTop;
+    FSavedY = 0;
+    FPages[0] << FirstPageCellLines << DefaultFontCommand;
+    FBarcodeType = 1;
+    FBarcodeHeight = 10;
+    FBarcodeModule = 0.4;
+    FBarcodeAngle = 0;
+    FMailMode = 0;
+    FMailRecipient.clear();
+    FMailSender.clear();
+    FMailSubject.clear();
+}
+
+bool TReportEngine::StoreStructural(const QString& Code, const QString& Line) {
+    if (Code == u"TI") {
+        FTitle = Slice(Line, 3, 202);
+        FCaption = QStringLiteral("Ausgabe - ") + FTitle;
+        CaptionChanged();
+    } else if (Code == u"OR") {
+        const QString o = UpperGermanAscii(Slice(Line, 3, 3));
+        if (o == u"L")
+            SetOrientation(true);
+        else if (o == u"P")
+            SetOrientation(false);
+    } else if (Code == u"H+") {
+        FInHeader = true;
+        FHeaderLines.clear();
+        FPosY = FMarginTop;
+        FSection = secHeader;
+    } else if (Code == u"H-") {
+        FInHeader = false;
+        FBodyTop = FPosY;
+        FFollowBodyTop = FPosY;
+        FSection = secBody;
+    } else if (Code == u"S+") {
+        FInFollowHeader = true;
+        FFollowHeaderLines.clear();
+        FPosY = FMarginTop;
+        FSection = secHeader;
+    } else if (Code == u"S-") {
+        FInFollowHeader = false;
+        FFollowBodyTop = FPosY;
+        FPosY = FBodyTop;
+        FSection = secBody;
+    } else if (Code == u"F+") {
+        FInFooter = true;
+        FFooterLines.clear();
+        FSection = secFooter;
+    } else if (Code == u"F-") {
+        FInFooter = false;
+        FPosY = FBodyTop;
+        FSection = secBody;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TReportEngine::StartNewPage() {
+    TSectionStyle& body = Style(secBody);
+    FPages[std::size_t(FReceivePage)] << body.FontCommand;
+    body.LineHeight = LineHeightOf(StrToIntLoose(Slice(body.FontCommand, 3, 5)));
+    body.ExtraSpace = 0;
+    FPages[std::size_t(FReceivePage)] << body.CellLinesCommand;
+}
+
+void TReportEngine::BreakTest() {
+    if (FInFooter) return;
+    if (FPosY <= FPageHeight - FMarginBottom - 3 * Style(FSection).LineHeight) return;
+    ++FReceivePage;
+    FPosY = FFollowBodyTop;
+    // Past page 200 no page is opened; every later drawing line is dropped.
+    if (FReceivePage <= ReportMaxPage) StartNewPage();
+}
+
+void TReportEngine::UpdateEstimate(const QString& Code, const QString& Line) {
+    TSectionStyle& body = Style(secBody);
+    TSectionStyle& sec = Style(FSection);
+    auto int3to5 = [&Line] { return StrToIntLoose(Slice(Line, 3, 5)); };
+    if (Code == u"NL") {
+        FPosY += body.LineHeight + body.ExtraSpace;
+        body.ExtraSpace = 0;
+    } else if (Code == u"YY") {
+        FPosY = int3to5() + FMarginTop;
+    } else if (Code == u"Y+") {
+        FPosY += int3to5();
+    } else if (Code == u"Y-") {
+        FPosY -= int3to5();
+    } else if (Code == u"MP") {
+        FSavedY = FPosY;
+    } else if (Code == u"RP") {
+        FPosY = FSavedY;
+    } else if (Code == u"LH") {
+        body.ExtraSpace = 0.5;
+    } else if (Code == u"MT") {
+        FMarginTop = int3to5();
+    } else if (Code == u"ML") {
+        FMarginLeft = int3to5();
+    } else if (Code == u"MB") {
+        FMarginBottom = int3to5();
+    } else if (Code == u"ZE") {
+        sec.LineHeight = LineHeightOf(int3to5());
+        sec.FontCommand = Line.left(64);
+    } else if (Code == u"TL" || Code == u"TR" || Code == u"TM" || Code == u"T+") {
+        if (sec.LineOver) sec.ExtraSpace = 0.5;
+    } else if (Code == u"TD") {
+        sec.LineOver = Slice(Line, 3, 6).contains(u'O');
+        sec.CellLinesCommand = Line.left(8);
+    } else if (Code == u"EM") {
+        const QString what = Slice(Line, 3, 4);
+        if (what == u"DA")
+            FMailRecipient = Slice(Line, 5, 259);
+        else if (what == u"AM")
+            FMailMode = StrToIntLoose(Slice(Line, 5, 5));
+    }
+}
+
+void TReportEngine::AddCommand(const QString& Line) {
+    if (Line.isEmpty()) return;
+    const QString code = CodeOf(Line);
+    if (StoreStructural(code, Line)) return;
+    if (FReceivePage > ReportMaxPage) return;
+    if (code == u"PG") {
+        const bool always = Line.size() <= 2 || StrToIntLoose(Slice(Line, 3, 6)) <= 0;
+        const int n = StrToIntLoose(Slice(Line, 3, 6));
+        if (always || FPosY > FPageHeight - FMarginBottom - n) {
+            if (FReceivePage < ReportMaxPage) ++FReceivePage;
+            FPosY = FFollowBodyTop;
+            StartNewPage();
+        }
+        BreakTest();
+        return;
+    }
+    if (FInHeader)
+        FHeaderLines << Line;
+    else if (FInFollowHeader)
+        FFollowHeaderLines << Line;
+    else if (FInFooter)
+        FFooterLines << Line;
+    else {
+        FPages[std::size_t(FReceivePage)] << Line;
+        FLastPage = FReceivePage;
+    }
+    UpdateEstimate(code, Line);
+    BreakTest();
+}
