@@ -46,26 +46,9 @@ void put32(char* p, quint32 v) {
 
 // First bytes of the dBase, Clipper and FoxPro families.
 bool knownVersion(unsigned char v) {
-    switch (v) {
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x30:
-    case 0x31:
-    case 0x32:
-    case 0x43:
-    case 0x63:
-    case 0x83:
-    case 0x8B:
-    case 0x8E:
-    case 0xCB:
-    case 0xF5:
-    case 0xFB:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr unsigned char known[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32, 0x43,
+                                              0x63, 0x83, 0x8B, 0x8E, 0xCB, 0xF5, 0xFB};
+    return std::find(std::begin(known), std::end(known), v) != std::end(known);
 }
 
 bool isNumeric(char type) {
@@ -442,12 +425,7 @@ void TDbfTable::Open(const QString& path, bool readOnly) {
         throw;
     }
     FState = TDbfState::Browse;
-    if (settle(0, 1)) {
-        FBof = true;
-        FEof = false;
-    } else {
-        clearCursor();
-    }
+    settleAtEnd(false);
     notify(&TDbfTable::DataChanged);
     notify(&TDbfTable::CursorChanged);
 }
@@ -758,14 +736,32 @@ void TDbfTable::settleNear(int pos) {
 // Back onto the record `phys` after the view changed; the first record when it left.
 void TDbfTable::reposition(qint64 phys) {
     const auto it = std::find(FView.begin(), FView.end(), quint32(phys));
-    if (phys >= 0 && it != FView.end() && settle(int(it - FView.begin()), 1)) {
+    if (phys >= 0 && it != FView.end() && settle(int(it - FView.begin()), 1))
         FBof = FEof = false;
-    } else if (settle(0, 1)) {
-        FBof = true;
-        FEof = false;
+    else
+        settleAtEnd(false);
+}
+
+// Onto the first record with Bof set, or the last with Eof set; both when there is none.
+void TDbfTable::settleAtEnd(bool last) {
+    if (settle(last ? RecordCount() - 1 : 0, last ? -1 : 1)) {
+        FBof = !last;
+        FEof = last;
     } else {
         clearCursor();
     }
+}
+
+qint64 TDbfTable::currentPhys() const {
+    return FPos >= 0 ? qint64(FView[size_t(FPos)]) : -1;
+}
+
+// After a change of order or range: the view anew, the cursor back on `current`.
+void TDbfTable::viewChanged(qint64 current) {
+    rebuildView();
+    reposition(current);
+    notify(&TDbfTable::DataChanged);
+    notify(&TDbfTable::CursorChanged);
 }
 
 void TDbfTable::clearCursor() {
@@ -777,15 +773,12 @@ void TDbfTable::clearCursor() {
 void TDbfTable::setOrder(const std::vector<int>& fields) {
     checkActive();
     checkBrowse();
-    const qint64 current = FPos >= 0 ? qint64(FView[size_t(FPos)]) : -1;
+    const qint64 current = currentPhys();
     FOrder = fields;
     FRangeActive = false;
     FRangeStart.clear();
     FRangeEnd.clear();
-    rebuildView();
-    reposition(current);
-    notify(&TDbfTable::DataChanged);
-    notify(&TDbfTable::CursorChanged);
+    viewChanged(current);
 }
 
 void TDbfTable::SetIndexFieldNames(const QString& fieldList) {
@@ -832,24 +825,18 @@ void TDbfTable::SetRange(const QStringList& start, const QStringList& end) {
     FRangeStart = std::move(s);
     FRangeEnd = std::move(e);
     FRangeActive = true;
-    rebuildView();
-    reposition(-1);
-    notify(&TDbfTable::DataChanged);
-    notify(&TDbfTable::CursorChanged);
+    viewChanged(-1);
 }
 
 void TDbfTable::CancelRange() {
     checkActive();
     checkBrowse();
     if (!FRangeActive) return;
-    const qint64 current = FPos >= 0 ? qint64(FView[size_t(FPos)]) : -1;
+    const qint64 current = currentPhys();
     FRangeActive = false;
     FRangeStart.clear();
     FRangeEnd.clear();
-    rebuildView();
-    reposition(current);
-    notify(&TDbfTable::DataChanged);
-    notify(&TDbfTable::CursorChanged);
+    viewChanged(current);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -892,7 +879,7 @@ bool TDbfTable::refreshHeader() {
 void TDbfTable::Refresh() {
     checkActive();
     checkBrowse();
-    const qint64 current = FPos >= 0 ? qint64(FView[size_t(FPos)]) : -1;
+    const qint64 current = currentPhys();
     const bool bof = FBof, eof = FEof;
     if (refreshHeader()) {
         reposition(current);
@@ -906,30 +893,19 @@ void TDbfTable::Refresh() {
     notify(&TDbfTable::CursorChanged);
 }
 
-void TDbfTable::First() {
+void TDbfTable::goToEnd(bool last) {
     checkActive();
     checkBrowse();
     refreshHeader();
-    if (settle(0, 1)) {
-        FBof = true;
-        FEof = false;
-    } else {
-        clearCursor();
-    }
+    settleAtEnd(last);
     notify(&TDbfTable::CursorChanged);
 }
 
+void TDbfTable::First() {
+    goToEnd(false);
+}
 void TDbfTable::Last() {
-    checkActive();
-    checkBrowse();
-    refreshHeader();
-    if (settle(RecordCount() - 1, -1)) {
-        FBof = false;
-        FEof = true;
-    } else {
-        clearCursor();
-    }
-    notify(&TDbfTable::CursorChanged);
+    goToEnd(true);
 }
 
 void TDbfTable::Next() {

@@ -233,6 +233,10 @@ private:
     bool settle(int pos, int direction);
     void settleNear(int pos);
     void reposition(qint64 phys);
+    void settleAtEnd(bool last);
+    void goToEnd(bool last);
+    qint64 currentPhys() const;
+    void viewChanged(qint64 current);
     void clearCursor();
     void checkActive() const;
     void checkBrowse();
