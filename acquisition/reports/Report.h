@@ -1,0 +1,14 @@
+#pragma once
+// The report interface of the producers (table printout, chart printout): start a
+// report, hand over its command lines one by one, end it. The report window FormPrint
+// owns every line handed over.
+#include <QString>
+
+class TFormPrint;
+
+// The one report window; set when it is created.
+extern TFormPrint* FormPrint;
+
+void ResetReport();
+void AddPrintCommand(const QString& Line);
+void ShowReport();
