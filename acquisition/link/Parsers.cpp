@@ -4,6 +4,7 @@
 #include "acquisition/link/InputState.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 std::array<int, NtColumnCount> NtColumns = [] {
@@ -49,8 +50,8 @@ struct CodeFields {
     double Value;
 };
 
-// Code in characters 1 to 3, status in 4, the value from 5 up to (not including) the
-// line's last character, which the analysers send as a terminator.
+// Code in characters 1 to 3, status in 4, the value from 5 up to the line's last
+// character, which never belongs to the value.
 CodeFields SplitCodeLine(const QString& Line) {
     const qsizetype valueLength = std::max<qsizetype>(0, Line.size() - 5);
     return {StrToIntLoose(Line.left(3)), CharAt(Line, 4), StrToFloatLoose(Line.mid(4, valueLength))};
@@ -84,7 +85,7 @@ struct KeywordRow {
 // Keyword lines with the value in the second word; the gases among them are converted
 // to mg/m³ (device type 1 is never referenced to O2).
 constexpr KeywordRow ValueRows[] = {
-    {u"CO", chCO, false}, {u"SO2", chSO2, true}, {u"NO2", chNO2, true}, {u"NOX", chNOx, true},
+    {u"CO", chCO, false}, {u"SO2", chSO2, true}, {u"NO2", chNO2, true},  {u"NOX", chNOx, true},
     {u"NO", chNO, true},  {u"O2", chO2, false},  {u"CO2", chCO2, false},
 };
 
@@ -111,7 +112,8 @@ void ParseKeywordLine(const QString& Line) {
     static const GWDelType blank = MakeDelimiters({' '});
     InitWord(Line, blank);
     QString w[4];
-    for (QString& word : w) word = UpperGermanAscii(GetWord()).left(20);
+    for (QString& word : w)
+        word = UpperGermanAscii(GetWord()).left(20);
     const QString& w1 = w[0];
 
     TMeasurementSet& p = PendingValues;

@@ -4,9 +4,9 @@
 // and writes them into the published measurement set. GUI thread only.
 #include "acquisition/core/Settings.h"
 
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <QString>
 
 // Code of each channel in a code line (index 1 to 14; 0 = the channel has no code).
 inline constexpr std::array<int, ChannelCount + 1> ChannelCodes = {0,  51, 52, 53, 57, 61, 513, 65,
@@ -18,9 +18,13 @@ inline constexpr std::array<uint8_t, ChannelCount + 1> QuadraCodes = {0,  51, 52
 // Column code of a semicolon header (0 to 33) to the channel it feeds; 0 and values
 // of 1000 or more are quantities the measurement set does not hold.
 inline constexpr int NtCodeCount = 34;
+// clang-format off
 inline constexpr std::array<int, NtCodeCount> NtChannelMap = {
-    8, 9, 12, 1, 3, 4, 7, 5, 0, 0, 2, 13, 11, 10, 6, 0, 1003, 1004, 1007, 1005, 0, 1006,
-    2003, 2004, 2007, 2005, 0, 2006, 3003, 3004, 3007, 3005, 0, 3006};
+    8,    9,    12,   1,    3,    4,    7,    5,    0,    0,     // codes 0 to 9
+    2,    13,   11,   10,   6,    0,    1003, 1004, 1007, 1005,  // codes 10 to 19
+    0,    1006, 2003, 2004, 2007, 2005, 0,    2006, 3003, 3004,  // codes 20 to 29
+    3007, 3005, 0,    3006};                                     // codes 30 to 33
+// clang-format on
 
 // Column codes of the 16 fields of a semicolon data line, from the last header line.
 inline constexpr int NtColumnCount = 16;
