@@ -235,6 +235,7 @@ void TFormPrint::buildToolBar() {
     EditKopien->setValue(1);
     bar->addWidget(EditKopien);
     bar->addSpacing(6);
+    // The buttons that save and load report files come here, before the mail button.
 
     BtEmail = tool("BtEmail", TReportGlyph::Mail, QStringLiteral("Report als Email"), false);
     QFont mailFont(QStringLiteral("Times New Roman"));
