@@ -10,6 +10,11 @@ protected:
         ParserTest::SetUp();
         DeviceType = 3;
     }
+    // Code lines as they come from any input path, whatever the device type.
+    static void Parse(std::initializer_list<const char*> lines) {
+        for (const char* line : lines)
+            ParseCodeLine(QString::fromUtf8(line));
+    }
     static void SetO2(bool present, double value) {
         MeasuredValues.Present[chO2] = present;
         MeasuredValues.Values[chO2] = value;
@@ -147,39 +152,41 @@ TEST_F(CodeParser, PressureIsNegatedForTheVx2400Only) {
 }
 
 TEST_F(CodeParser, NoxSumOfTheMiraUsesThePreviousNo2) {
+    struct Step {
+        const char* line;
+        bool noxPresent;
+        double nox;
+        bool no2Present;
+        double no2;
+    };
+    const Step steps[] = {
+        {"061G     5 ", false, 0, true, 5}, // first cycle after a clear: no NO yet
+        {"057G    40 ", false, 0, true, 5},
+        {"061G     6 ", true, 45, true, 6}, // NO + the NO2 of the previous line
+        {"057F    40 ", true, 45, true, 6},
+        {"061G     6 ", false, 0, true, 6}, // NO fault: no sum, the old one goes
+        {"057G    30 ", false, 0, true, 6},
+        {"061X     7 ", true, 36, false, 0}, // NO2 fault: summed first, then cleared
+        {"061G     7 ", false, 0, true, 7},
+    };
     DeviceType = 2;
-    ParseCodeLine(QStringLiteral("061G     5 "));
-    ExpectChannel(MeasuredValues, chNOx, false, 0); // first cycle after a clear
-    ExpectChannel(MeasuredValues, chNO2, true, 5);
-    ParseCodeLine(QStringLiteral("057G    40 "));
-    ParseCodeLine(QStringLiteral("061G     6 "));
-    ExpectChannel(MeasuredValues, chNOx, true, 45);
-    ExpectChannel(MeasuredValues, chNO2, true, 6);
-    // NO fault: no sum, and the old NOx goes.
-    ParseCodeLine(QStringLiteral("057F    40 "));
-    ParseCodeLine(QStringLiteral("061G     6 "));
-    ExpectChannel(MeasuredValues, chNOx, false, 0);
-    // NO2 fault: the sum is formed from the stored values, then NO2 is cleared.
-    ParseCodeLine(QStringLiteral("057G    30 "));
-    ParseCodeLine(QStringLiteral("061X     7 "));
-    ExpectChannel(MeasuredValues, chNOx, true, 36);
-    ExpectChannel(MeasuredValues, chNO2, false, 0);
-    ParseCodeLine(QStringLiteral("061G     7 "));
-    ExpectChannel(MeasuredValues, chNOx, false, 0);
+    for (const Step& step : steps) {
+        ParseCodeLine(QString::fromUtf8(step.line));
+        ExpectChannel(MeasuredValues, chNOx, step.noxPresent, step.nox, step.line);
+        ExpectChannel(MeasuredValues, chNO2, step.no2Present, step.no2, step.line);
+    }
 
     // Other code-line analysers never form the sum.
     ResetState();
     DeviceType = 3;
-    for (const char* line : {"057G    40 ", "061G     5 ", "061G     6 "})
-        ParseCodeLine(QString::fromUtf8(line));
+    Parse({"057G    40 ", "061G     5 ", "061G     6 "});
     ExpectChannel(MeasuredValues, chNOx, false, 0);
 }
 
 TEST_F(CodeParser, NoxSumInMgCountsAsNo2) {
     DeviceType = 2;
     UseSettings(true, false);
-    for (const char* line : {"057G    40 ", "061G     5 ", "061G     5 "})
-        ParseCodeLine(QString::fromUtf8(line));
+    Parse({"057G    40 ", "061G     5 ", "061G     5 "});
     ExpectChannel(MeasuredValues, chNO, true, 40 * 1.34);
     ExpectChannel(MeasuredValues, chNO2, true, 5 * 2.05);
     ExpectChannel(MeasuredValues, chNOx, true, 45 * 2.05);
@@ -188,14 +195,12 @@ TEST_F(CodeParser, NoxSumInMgCountsAsNo2) {
     ResetState();
     DeviceType = 2;
     UseSettings(true, true);
-    for (const char* line : {"051G  11.0 ", "057G    40 ", "061G     5 ", "061G     5 "})
-        ParseCodeLine(QString::fromUtf8(line));
+    Parse({"051G  11.0 ", "057G    40 ", "061G     5 ", "061G     5 "});
     ExpectChannel(MeasuredValues, chNOx, true, 45 * 2.05 * 1.8);
 
     // O2 gone to fresh air or faulty: NO and NO2 are still present from before, NOx is not.
     for (const char* o2 : {"051G  20.5 ", "051F  11.0 "}) {
-        for (const char* line : {"051G  11.0 ", "061G     5 ", "061G     5 "})
-            ParseCodeLine(QString::fromUtf8(line));
+        Parse({"051G  11.0 ", "061G     5 ", "061G     5 "});
         ASSERT_TRUE(MeasuredValues.Present[chNOx]);
         ParseCodeLine(QString::fromUtf8(o2));
         ParseCodeLine(QStringLiteral("061G     5 "));
