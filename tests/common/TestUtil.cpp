@@ -10,6 +10,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace testutil {
 
@@ -90,6 +94,33 @@ QByteArray ReadAll(const QString& path) {
 void WriteAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(data);
+}
+
+PtyPair::PtyPair() = default;
+PtyPair::~PtyPair() { Stop(); }
+
+bool PtyPair::Start() {
+    Stop();
+    QFile::remove(Near());
+    QFile::remove(Far());
+    QProcess p;
+    const QStringList args = {"pty,raw,echo=0,link=" + Near(), "pty,raw,echo=0,link=" + Far()};
+    if (!QProcess::startDetached("socat", args, QString(), &FPid)) return false;
+    return WaitFor([this] { return QFile::exists(Near()) && QFile::exists(Far()); }, 5000);
+}
+
+void PtyPair::Stop() {
+    if (FPid > 0) {
+        ::kill(pid_t(FPid), SIGTERM);
+        WaitFor([this] { return !QFile::exists(QString("/proc/%1/exe").arg(FPid)); }, 3000);
+        FPid = 0;
+    }
+}
+
+QString PtyPair::WriteTable(int n) const {
+    const QString table = FDir.filePath("comports.ini");
+    WriteAll(table, QString("[Ports]\r\nCOM%1=%2\r\n").arg(n).arg(Near()).toLocal8Bit());
+    return table;
 }
 
 } // namespace testutil

@@ -35,4 +35,22 @@ void Spin(int ms);
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
 
+// A pair of connected pseudo terminals made by socat, reached through two links
+// in a folder of the test's own. Stop() closes both ends, as an unplugged cable does.
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    bool Start();
+    void Stop();
+    QString Near() const { return FDir.filePath("kovin-port"); }  // the program's side
+    QString Far() const { return FDir.filePath("analyser-port"); } // the analyser's side
+    // A COM port table file mapping COM`n` to Near().
+    QString WriteTable(int n) const;
+
+private:
+    QTemporaryDir FDir;
+    qint64 FPid = 0;
+};
+
 } // namespace testutil

@@ -1,0 +1,281 @@
+#include "acquisition/link/Serial.h"
+
+#include "platform/ComPortTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPort>
+
+namespace {
+
+QSerialPort::Parity toQtParity(uint8_t p) {
+    switch (p) {
+    case 1: return QSerialPort::OddParity;
+    case 2: return QSerialPort::EvenParity;
+    case 3: return QSerialPort::MarkParity;
+    case 4: return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+    }
+}
+
+QSerialPort::StopBits toQtStopBits(uint8_t s) {
+    switch (s) {
+    case 1: return QSerialPort::OneAndHalfStop;
+    case 2: return QSerialPort::TwoStop;
+    default: return QSerialPort::OneStop;
+    }
+}
+
+// Opens the device for reading and writing, exclusively (QSerialPort takes the
+// port's lock file and sets the terminal exclusive).
+std::unique_ptr<QSerialPort> openDevice(int port, QString* error) {
+    const QString device = TSerial::DeviceForPort(port);
+    if (device.isEmpty() || !QFileInfo::exists(device)) {
+        if (error) *error = QStringLiteral("no device for COM%1").arg(port);
+        return nullptr;
+    }
+    auto sp = std::make_unique<QSerialPort>();
+    sp->setPortName(QFileInfo(device).canonicalFilePath());
+    if (!sp->open(QIODevice::ReadWrite)) {
+        if (error) *error = sp->errorString();
+        return nullptr;
+    }
+    return sp;
+}
+
+} // namespace
+
+TSerial::TSerial() = default;
+
+TSerial::~TSerial() { dropHandle(); }
+
+QString TSerial::DeviceForPort(int port) { return ComPortTable::Instance().DevicePath(port); }
+
+bool TSerial::PortExists() const {
+    auto sp = openDevice(Port, nullptr);
+    if (!sp) return false;
+    sp->close();
+    return true;
+}
+
+void TSerial::dropHandle() {
+    if (Handle) {
+        Handle->close();
+        delete Handle;
+        Handle = nullptr;
+    }
+}
+
+void TSerial::noteFailure() {
+    Error = true;
+    if (Handle) {
+        FErrorText = Handle->errorString();
+        if (Handle->error() == QSerialPort::ResourceError || Handle->error() == QSerialPort::ReadError) FLost = true;
+        Handle->clearError();
+    }
+}
+
+void TSerial::Open() {
+    Error = false;
+    if (Active) {
+        Error = true;
+        return;
+    }
+    dropHandle();
+    FLost = false;
+    auto sp = openDevice(Port, &FErrorText);
+    if (!sp) {
+        Error = true;
+    } else {
+        // The driver decides its own queue sizes here; the request is only remembered.
+        sp->setReadBufferSize(0);
+        Handle = sp.release();
+        // A device that went away reports read errors (a pseudo terminal whose far end
+        // closed) or a resource error (an unplugged adapter). The handle is closed then,
+        // so its notifier does not spin; the port stays Active until Close.
+        QSerialPort* h = Handle;
+        QObject::connect(h, &QSerialPort::errorOccurred, h, [this, h](QSerialPort::SerialPortError e) {
+            if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
+            FLost = true;
+            FErrorText = h->errorString();
+            QMetaObject::invokeMethod(h, [h] { h->close(); }, Qt::QueuedConnection);
+        });
+    }
+    XonLimBase = uint32_t(InQueueSize);
+}
+
+void TSerial::Setup() {
+    Dcb.DCBlength = 28;
+    Dcb.BaudRate = uint32_t(Baud);
+    Dcb.ByteSize = uint8_t(DataBits);
+    Dcb.Parity = uint8_t(Parity);
+    Dcb.StopBits = uint8_t(StopBits);
+    Dcb.XonChar = 0x11;
+    Dcb.XoffChar = 0x13;
+    Dcb.XonLim = uint16_t(XonLimBase / 4);
+    Dcb.XoffLim = uint16_t(XonLimBase - XonLimBase / 4);
+    Dcb.ErrorChar = '?';
+    Dcb.EofChar = 0x1A;
+    Dcb.EvtChar = 0;
+    Dcb.fBinary = true;
+    Dcb.fParity = Parity != 0;
+    Dcb.fOutxCtsFlow = Handshake == 2;
+    Dcb.fOutxDsrFlow = Handshake == 3;
+    Dcb.fDtrControl = Handshake == 3 ? 2 : 0;
+    Dcb.fDsrSensitivity = Handshake == 3;
+    Dcb.fTXContinueOnXoff = false;
+    Dcb.fOutX = Dcb.fInX = Handshake == 1;
+    Dcb.fErrorChar = !NoErrorChar;
+    Dcb.fNull = false;
+    Dcb.fRtsControl = Handshake == 2 ? 2 : 0;
+    Dcb.fAbortOnError = false;
+    Error = false;
+    // Only the line settings decide; Setup asks for the modem lines to be off, which a
+    // port without modem lines cannot refuse in any way that matters.
+    applyDcb();
+    if (!Error) {
+        Active = true;
+    } else if (!Active) {
+        // A port that cannot be configured is released at once rather than held locked.
+        dropHandle();
+    }
+}
+
+bool TSerial::applyDcb() {
+    if (!Handle || !Handle->isOpen()) {
+        Error = true;
+        return false;
+    }
+    bool ok = Handle->setBaudRate(qint32(Dcb.BaudRate));
+    ok = Handle->setDataBits(QSerialPort::DataBits(Dcb.ByteSize)) && ok;
+    ok = Handle->setParity(toQtParity(Dcb.Parity)) && ok;
+    ok = Handle->setStopBits(toQtStopBits(Dcb.StopBits)) && ok;
+    const QSerialPort::FlowControl flow = Dcb.fOutX                                 ? QSerialPort::SoftwareControl
+                                          : (Dcb.fOutxCtsFlow || Dcb.fRtsControl == 2) ? QSerialPort::HardwareControl
+                                                                                       : QSerialPort::NoFlowControl;
+    ok = Handle->setFlowControl(flow) && ok;
+    if (!ok) {
+        noteFailure();
+        return false;
+    }
+    // DTR and RTS follow the control fields: on when enabled. A pseudo terminal has no
+    // modem lines and refuses; that is reported in Error but leaves the port usable.
+    bool lines = true;
+    if (flow != QSerialPort::HardwareControl) lines = Handle->setRequestToSend(Dcb.fRtsControl == 1) && lines;
+    lines = Handle->setDataTerminalReady(Dcb.fDtrControl == 1) && lines;
+    if (!lines) {
+        FErrorText = Handle->errorString();
+        Handle->clearError();
+    }
+    return lines;
+}
+
+void TSerial::Write(const char* buffer, int count) {
+    Error = false;
+    if (!Handle || !Handle->isOpen() || FLost) {
+        Error = true;
+        return;
+    }
+    qint64 written = 0;
+    while (written < count) {
+        const qint64 w = Handle->write(buffer + written, count - written);
+        if (w < 0) {
+            noteFailure();
+            return;
+        }
+        written += w;
+    }
+    // Synchronous, as the callers expect: the bytes are on their way when this returns.
+    while (Handle->bytesToWrite() > 0) {
+        if (!Handle->waitForBytesWritten(1000)) {
+            noteFailure();
+            return;
+        }
+    }
+}
+
+void TSerial::WriteString(const QByteArray& text) { Write(text.constData(), int(text.size())); }
+
+void TSerial::WriteChar(char c) { Write(&c, 1); }
+
+int TSerial::Read(char* buffer, int count) {
+    if (!Active || !Handle || !Handle->isOpen() || count <= 0) return 0;
+    const qint64 n = Handle->read(buffer, count);
+    if (n < 0) {
+        noteFailure();
+        return 0;
+    }
+    return int(n);
+}
+
+char TSerial::ReadChar() {
+    char c = 0;
+    Read(&c, 1);
+    return c;
+}
+
+int TSerial::InQueueCount() {
+    if (!Active || !Handle || !Handle->isOpen() || FLost) return 0;
+    // Take in what the driver holds now, without waiting.
+    Handle->waitForReadyRead(0);
+    if (Handle->error() == QSerialPort::TimeoutError) Handle->clearError();
+    if (Handle->error() != QSerialPort::NoError) noteFailure();
+    if (!Handle->isOpen()) {
+        FLost = true;
+        return 0;
+    }
+    return int(std::min<qint64>(Handle->bytesAvailable(), INT32_MAX));
+}
+
+bool TSerial::CharReady() { return InQueueCount() != 0; }
+
+void TSerial::SetRts(bool on) {
+    if (!Active) return;
+    Dcb.fRtsControl = uint8_t((Dcb.fRtsControl & 2) | (on ? 1 : 0));
+    Error = !applyDcb();
+}
+
+void TSerial::SetDtr(bool on) {
+    if (!Active) return;
+    Dcb.fDtrControl = uint8_t((Dcb.fDtrControl & 2) | (on ? 1 : 0));
+    Error = !applyDcb();
+}
+
+void TSerial::Close() {
+    if (!Active) return;
+    dropHandle();
+    Active = false;
+    FLost = false;
+}
+
+int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& SerialNo, const QString& sysfsRoot,
+                   const QString& devRoot) {
+    auto readId = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString();
+    };
+    auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    const QDir usb(sysfsRoot + QStringLiteral("/bus/usb/devices"));
+    for (const QFileInfo& dev : usb.entryInfoList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString d = dev.absoluteFilePath();
+        if (!same(readId(d + QStringLiteral("/idVendor")), Vid) || !same(readId(d + QStringLiteral("/idProduct")), Pid) ||
+            !same(readId(d + QStringLiteral("/serial")), SerialNo))
+            continue;
+        // The first interface of the device carries the serial port: <dev>:1.0.
+        const QString name = dev.fileName();
+        const QStringList intfDirs = QDir(d).entryList({name + QStringLiteral(":*.0")}, QDir::Dirs | QDir::System);
+        for (const QString& intf : intfDirs) {
+            const QString base = d + u'/' + intf;
+            QStringList ttys = QDir(base).entryList({QStringLiteral("tty*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+            ttys.removeAll(QStringLiteral("tty"));
+            // cdc-acm puts its ttyACMn below a "tty" folder.
+            ttys += QDir(base + QStringLiteral("/tty")).entryList({QStringLiteral("tty*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& t : ttys) {
+                const int n = ComPortTable::Instance().NumberOf(devRoot + u'/' + t, true);
+                if (n >= 1 && n <= ComPortTable::MaxPort) return n;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The program's wrapper of a serial port, addressed by its COM number (see
+// ComPortTable for how numbers map to devices). Failures are reported only through
+// Error and Active; nothing raises and nothing is shown.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QSerialPort;
+
+// The settings record the port is configured from; kept between calls so that
+// SetRts/SetDtr edit what Setup built.
+struct TDcb {
+    uint32_t DCBlength = 0;
+    uint32_t BaudRate = 0;
+    // Flag word.
+    bool fBinary = false, fParity = false, fOutxCtsFlow = false, fOutxDsrFlow = false;
+    uint8_t fDtrControl = 0; // 0 disabled, 1 enabled, 2 handshake
+    bool fDsrSensitivity = false, fTXContinueOnXoff = false, fOutX = false, fInX = false;
+    bool fErrorChar = false, fNull = false;
+    uint8_t fRtsControl = 0; // 0 disabled, 1 enabled, 2 handshake
+    bool fAbortOnError = false;
+    uint16_t XonLim = 0, XoffLim = 0;
+    uint8_t ByteSize = 0, Parity = 0, StopBits = 0;
+    char XonChar = 0, XoffChar = 0, ErrorChar = 0, EofChar = 0, EvtChar = 0;
+};
+
+class TSerial {
+public:
+    TSerial();
+    ~TSerial();
+    TSerial(const TSerial&) = delete;
+    TSerial& operator=(const TSerial&) = delete;
+
+    bool Active = false;
+    bool Error = false;
+    QSerialPort* Handle = nullptr;
+    int Port = 1;
+    int Baud = 9600;
+    uint16_t DataBits = 8;
+    uint16_t Parity = 0;
+    uint16_t StopBits = 0;
+    uint8_t Handshake = 0;
+    int InQueueSize = 2048;
+    int OutQueueSize = 2048;
+    bool NoErrorChar = true;
+    uint32_t XonLimBase = 0;
+    TDcb Dcb;
+
+    bool PortExists() const;
+    void Open();
+    void Setup();
+    void Write(const char* buffer, int count);
+    void WriteString(const QByteArray& text);
+    void WriteChar(char c);
+    int Read(char* buffer, int count);
+    char ReadChar();
+    int InQueueCount();
+    bool CharReady();
+    void SetRts(bool on);
+    void SetDtr(bool on);
+    void Close();
+
+    // The device went away while open (unplugged, or the far end of a pseudo terminal
+    // closed). The port then delivers nothing until it is closed and opened again.
+    bool Lost() const { return FLost; }
+    // The system's reason for the last failure, for the log.
+    QString LastErrorText() const { return FErrorText; }
+    // The device path COM `port` stands for (empty when none).
+    static QString DeviceForPort(int port);
+
+private:
+    // False when a setting or a modem line was refused; Error is set only for the settings.
+    bool applyDcb();
+    void noteFailure();
+    void dropHandle();
+    bool FLost = false;
+    QString FErrorText;
+};
+
+// COM number (1..99) of the serial device of a USB device with these identifiers
+// (compared without case), 0 when there is none. `sysfsRoot` is the sysfs mount.
+int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& SerialNo,
+                   const QString& sysfsRoot = QStringLiteral("/sys"), const QString& devRoot = QStringLiteral("/dev"));
