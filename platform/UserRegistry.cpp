@@ -5,6 +5,14 @@
 UserRegistry::UserRegistry(const QString& path) {
     QString p = path;
     p.replace(u'\\', u'/');
+    if (p.startsWith(u'/')) {
+        // A key named by a file path (a store given an INI file's name as its key)
+        // keeps the file name as its application, under the program's organisation.
+        const qsizetype dot = p.lastIndexOf(QLatin1String(".INI/"), -1, Qt::CaseInsensitive);
+        const qsizetype cut = dot >= 0 ? dot + 4 : p.size();
+        const QString file = p.left(cut).section(u'/', -1);
+        p = QStringLiteral("KOVIN/") + file + p.mid(cut);
+    }
     QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
         parts.removeFirst();

@@ -119,6 +119,11 @@ TEST(UserRegistry, KeysBecomeSettingsOfTheUser) {
     UserRegistry again("Software/HVL/Pontoon");
     EXPECT_EQ(again.ReadInteger("Port", 0), 30001);
     EXPECT_EQ(again.ReadString("Visible"), "0");
+    UserRegistry byFile("/opt/kovin/KOVINWIN.INI/Daten");
+    byFile.WriteString("Left", "10");
+    byFile.Sync();
+    EXPECT_TRUE(byFile.FileName().endsWith("/KOVIN/KOVINWIN.INI.conf")) << byFile.FileName().toStdString();
+    EXPECT_EQ(UserRegistry("/elsewhere/KOVINWIN.INI/Daten").ReadString("Left"), "10");
 }
 
 TEST(PlacementStore, KeepsGeometryStateAndValuesInAnIniSection) {
