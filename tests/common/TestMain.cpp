@@ -2,6 +2,8 @@
 // private configuration folder, so no test touches the user's settings.
 #include <gtest/gtest.h>
 
+#include "tests/common/TestUtil.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -14,5 +16,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    struct DropAnswers : ::testing::EmptyTestEventListener {
+        void OnTestEnd(const ::testing::TestInfo&) override { testutil::CancelModalAnswers(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropAnswers);
     return RUN_ALL_TESTS();
 }

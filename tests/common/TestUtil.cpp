@@ -17,12 +17,27 @@
 
 namespace testutil {
 
+namespace {
+// Every poller hangs below this object, so a test's unused answer never reaches the next test.
+QObject& pollers() {
+    static QObject* root = new QObject;
+    return *root;
+}
+} // namespace
+
+void CancelModalAnswers() {
+    for (QTimer* t : pollers().findChildren<QTimer*>()) {
+        t->stop();
+        t->deleteLater();
+    }
+}
+
 std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handler, int timeoutMs) {
     auto answer = std::make_shared<ModalAnswer>();
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
+    auto* timer = new QTimer(&pollers());
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer, handler, timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, handler, timeoutMs] {
         QWidget* w = QApplication::activeModalWidget();
         if (w && w->isVisible()) {
             answer->Seen = true;
@@ -36,15 +51,15 @@ std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handl
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
                 if (b->isVisible()) answer->ButtonTexts.append(b->text());
             timer->stop();
+            timer->setParent(nullptr);
             timer->deleteLater();
-            delete clock;
             handler(w);
             return;
         }
         if (clock->elapsed() > timeoutMs) {
             timer->stop();
+            timer->setParent(nullptr);
             timer->deleteLater();
-            delete clock;
         }
     });
     timer->start(10);

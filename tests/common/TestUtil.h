@@ -25,6 +25,8 @@ struct ModalAnswer {
     QStringList ButtonTexts;
 };
 std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handler, int timeoutMs = 5000);
+// Drops every answer still waiting (the shared main does it after each test).
+void CancelModalAnswers();
 // Clicks the button of the next modal whose text (ampersands included) is `buttonText`.
 std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int timeoutMs = 5000);
 
