@@ -89,10 +89,19 @@ constexpr double JunkLineChance = 0.25;
 // TAB twice: the commonest stray byte on such links.
 constexpr char ControlBytes[] = {'\t', '\t', '\n', '\0', '\a', '\b', 0x02, 0x03, 0x11, 0x13, 0x1b, 0x1f};
 
-void Drift(std::mt19937& rng, double& x, double mean, double sigma, double lo, double hi) {
-    std::normal_distribution<double> step(0.0, sigma);
-    x = std::clamp(x + 0.05 * (mean - x) + step(rng), lo, hi);
-}
+// The quantities the analyser measures: each drifts around its mean, pulled back a little
+// every step and kept within what a running burner shows.
+struct Drifting {
+    int Channel;
+    double Mean;
+    double Sigma;
+    double Lo;
+    double Hi;
+};
+constexpr Drifting MeasuredQuantities[] = {{O2, 8.0, 0.08, 3.0, 15.0},    {CO, 40.0, 2.0, 5.0, 400.0},
+                                           {NO, 60.0, 1.0, 20.0, 150.0},  {NO2, 3.0, 0.2, 0.0, 20.0},
+                                           {SO2, 5.0, 0.3, 0.0, 40.0},    {TL, 20.0, 0.05, 5.0, 35.0},
+                                           {TG, 150.0, 0.8, 90.0, 260.0}, {P, -0.10, 0.005, -0.40, 0.05}};
 
 bool IsCodeLineType(int type) {
     return type != 1 && type != 5 && type != 6;
@@ -101,7 +110,10 @@ bool IsCodeLineType(int type) {
 } // namespace
 
 AnalyserSimulator::AnalyserSimulator(int deviceType, uint32_t seed, bool noise)
-    : FType(deviceType), FNoise(noise), FValueRng(seed), FNoiseRng(seed ^ 0x9e3779b9u) {}
+    : FType(deviceType), FNoise(noise), FValueRng(seed), FNoiseRng(seed ^ 0x9e3779b9u) {
+    for (const Drifting& q : MeasuredQuantities)
+        FGas[q.Channel] = q.Mean;
+}
 
 QString AnalyserSimulator::DeviceName(int deviceType) {
     static const char* const names[] = {"HVL 3300,3800", "HVL Mira",  "HVL80 ",     "HVL Quadra", "HVL 6300",
@@ -114,51 +126,33 @@ bool AnalyserSimulator::ToleratesJunkLines(int deviceType) {
 }
 
 void AnalyserSimulator::Step() {
-    std::mt19937& r = FValueRng;
-    Drift(r, FGas.O2, 8.0, 0.08, 3.0, 15.0);
-    Drift(r, FGas.CO, 40.0, 2.0, 5.0, 400.0);
-    Drift(r, FGas.NO, 60.0, 1.0, 20.0, 150.0);
-    Drift(r, FGas.NO2, 3.0, 0.2, 0.0, 20.0);
-    Drift(r, FGas.SO2, 5.0, 0.3, 0.0, 40.0);
-    Drift(r, FGas.TL, 20.0, 0.05, 5.0, 35.0);
-    Drift(r, FGas.TG, 150.0, 0.8, 90.0, 260.0);
-    Drift(r, FGas.P, -0.10, 0.005, -0.40, 0.05);
+    for (const Drifting& q : MeasuredQuantities) {
+        double& x = FGas[q.Channel];
+        x = std::clamp(x + 0.05 * (q.Mean - x) + std::normal_distribution<double>(0.0, q.Sigma)(FValueRng),
+                       q.Lo, q.Hi);
+    }
 }
 
 double AnalyserSimulator::Quantity(int channel) const {
-    const double dry = 21.0 - FGas.O2;
-    const double loss = (FGas.TG - FGas.TL) * (SiegertA2 / dry + SiegertB);
+    const double dry = 21.0 - FGas[O2];
+    const double loss = (FGas[TG] - FGas[TL]) * (SiegertA2 / dry + SiegertB);
     switch (channel) {
-    case O2:
-        return FGas.O2;
+    case 0: // the MiraNT's referenced CO
+        return FGas[CO] * (21.0 - ReferenceO2) / dry;
     case CO2:
         return Co2Max * dry / 21.0;
-    case CO:
-        return FGas.CO;
-    case NO:
-        return FGas.NO;
-    case NO2:
-        return FGas.NO2;
     case NOx:
-        return FGas.NO + FGas.NO2;
-    case SO2:
-        return FGas.SO2;
-    case TL:
-        return FGas.TL;
-    case TG:
-        return FGas.TG;
+        return FGas[NO] + FGas[NO2];
     case Lambda:
         return 21.0 / dry;
     case Eta:
         return 100.0 - loss;
-    case P:
-        return FGas.P;
     case QA:
         return loss;
     case O2Ref:
         return ReferenceO2;
-    default: // the MiraNT's referenced CO
-        return FGas.CO * (21.0 - ReferenceO2) / dry;
+    default:
+        return FGas[channel];
     }
 }
 

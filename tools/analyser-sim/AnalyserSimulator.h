@@ -44,17 +44,6 @@ public:
     SimBlock NextBlock();
 
 private:
-    struct FlueGas {
-        double O2 = 8.0;
-        double CO = 40.0;
-        double NO = 60.0;
-        double NO2 = 3.0;
-        double SO2 = 5.0;
-        double TL = 20.0;
-        double TG = 150.0;
-        double P = -0.10;
-    };
-
     void Step();
     void KeywordBlock(SimBlock& b) const;
     void CodeBlock(SimBlock& b) const;
@@ -73,7 +62,8 @@ private:
     int FType;
     bool FNoise;
     uint32_t FBlockNumber = 0;
-    FlueGas FGas;
+    // The measured quantities by channel; the others are derived from them.
+    std::array<double, SimChannelCount + 1> FGas{};
     std::mt19937 FValueRng;
     std::mt19937 FNoiseRng;
 };
