@@ -1,0 +1,139 @@
+#include "acquisition/core/TablePrint.h"
+
+#include "acquisition/core/Dialogs.h"
+#include "acquisition/core/Helpers.h"
+#include "acquisition/core/Settings.h"
+#include "acquisition/core/TableWindow.h"
+#include "acquisition/reports/Report.h"
+#include "platform/dbf/DbfTable.h"
+#include "platform/StrHolder.h"
+
+namespace {
+
+// The numeric body cells after ZEIT, with their decimals.
+struct TPrintColumn {
+    const char* Field;
+    int Decimals;
+};
+constexpr TPrintColumn BodyCells[] = {{"DAUER", 0}, {"O2", 1},     {"CO2", 1}, {"CO", 0}, {"NO", 0},
+                                      {"SO2", 0},   {"NO2", 0},    {"NOX", 0}, {"TL", 1}, {"TG", 1},
+                                      {"P", 2},     {"LAMBDA", 1}, {"ETA", 1}, {"QA", 1}};
+
+// One numeric cell of the current record; "TR015" alone when the table has no such
+// field or the record holds no value.
+void PrintCell(const TDbfTable& Table, const QString& FieldName, int Decimals) {
+    const TDbfField* f = Table.FindField(FieldName);
+    if (!f || f->AsString().isEmpty())
+        AddPrintCommand(QStringLiteral("TR015"));
+    else
+        AddPrintCommand(QStringLiteral("TR015") + FloatToStrDec(0, Decimals, f->AsFloat()));
+}
+
+void AddLines(std::initializer_list<QString> lines) {
+    for (const QString& l : lines)
+        AddPrintCommand(l);
+}
+
+// Holds the grid's updates for the pass and puts the table back on its first record.
+class TPassGuard {
+public:
+    explicit TPassGuard(TDbfTable& Table) : FTable(Table) { FTable.DisableControls(); }
+    ~TPassGuard() {
+        try {
+            FTable.First();
+        } catch (const DbfError&) {
+            // the error that ended the pass is the one to report
+        }
+        FTable.EnableControls();
+    }
+    TPassGuard(const TPassGuard&) = delete;
+    TPassGuard& operator=(const TPassGuard&) = delete;
+
+private:
+    TDbfTable& FTable;
+};
+
+} // namespace
+
+void PrintTable(TFormdaten& Form) {
+    TDbfTable& table = *Form.Table;
+    const TStrHolder& T = *Form.T;
+    const int level = Form.FTableLevel;
+    const QString unitField = QStringLiteral("EinheitTOX");
+    const QString refField = QStringLiteral("BezugO2");
+    bool mixed = false;
+
+    ResetReport();
+    table.First();
+    {
+        TPassGuard pass(table);
+        QString unit = QStringLiteral("ppm");
+        QString refO2;
+        if (level >= 3) unit = table.FieldByName(unitField).AsString();
+        if (level >= 4) refO2 = table.FieldByName(refField).AsString();
+
+        const QString tox = QStringLiteral("TR015/") + unit;
+        AddLines({QStringLiteral("ORL"),
+                  QStringLiteral("ML020"),
+                  QStringLiteral("H+"),
+                  QStringLiteral("ZE012   Arial"),
+                  QStringLiteral("T+") + Form.FTableName,
+                  QStringLiteral("NL"),
+                  QStringLiteral("ZE008i  Arial"),
+                  QStringLiteral("TR007") + T[6],
+                  QStringLiteral("TL030") + T[7],
+                  QStringLiteral("TR015") + T[8],
+                  QStringLiteral("TR015O2"),
+                  QStringLiteral("TR015CO2"),
+                  QStringLiteral("TR015CO"),
+                  QStringLiteral("TR015NO"),
+                  QStringLiteral("TR015SO2"),
+                  QStringLiteral("TR015NO2"),
+                  QStringLiteral("TR015NOx"),
+                  QStringLiteral("TR015") + T[9],
+                  QStringLiteral("TR015") + T[10],
+                  QStringLiteral("TR015P"),
+                  QStringLiteral("TR015Lambda"),
+                  QStringLiteral("TR015Eta"),
+                  QStringLiteral("TR015Qa"),
+                  QStringLiteral("NL"),
+                  QStringLiteral("TR007"),
+                  QStringLiteral("TL030"),
+                  QStringLiteral("TR015/s"),
+                  QStringLiteral("TR015/Vol%"),
+                  QStringLiteral("TR015/Vol%"),
+                  tox,
+                  tox,
+                  tox,
+                  tox,
+                  tox,
+                  QStringLiteral("TR015/°C"),
+                  QStringLiteral("TR015/°C"),
+                  QStringLiteral("TR015/hPa"),
+                  QStringLiteral("TR015"),
+                  QStringLiteral("TR015/%"),
+                  QStringLiteral("TR015/%"),
+                  QStringLiteral("NL"),
+                  QStringLiteral("H-"),
+                  QStringLiteral("ZE008   Arial"),
+                  QStringLiteral("TDLROU")});
+
+        while (!table.Eof()) {
+            AddPrintCommand(QStringLiteral("TR007") +
+                            FloatToStrDec(0, 0, table.FieldByName(QStringLiteral("NUMMER")).AsFloat()));
+            AddPrintCommand(QStringLiteral("TL030") + table.FieldByName(QStringLiteral("ZEIT")).AsString());
+            for (const TPrintColumn& c : BodyCells)
+                PrintCell(table, QLatin1String(c.Field), c.Decimals);
+            AddPrintCommand(QStringLiteral("NL"));
+            if ((level >= 3 && table.FieldByName(unitField).AsString() != unit) ||
+                (level >= 4 && table.FieldByName(refField).AsString() != refO2))
+                mixed = true;
+            table.Next();
+        }
+    }
+    if (mixed)
+        ShowInfo(German ? QStringLiteral(
+                              "ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
+                        : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referenced"));
+    ShowReport();
+}
