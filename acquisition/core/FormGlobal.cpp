@@ -158,4 +158,8 @@ TFormGlobal::TFormGlobal(QObject* parent) : QObject(parent) {
     Toolimages = new TImageList(this);
 }
 
+TFormGlobal::~TFormGlobal() {
+    if (FormGlobal == this) FormGlobal = nullptr;
+}
+
 QIcon ToolIcon(int index) { return FormGlobal ? FormGlobal->Toolimages->Icon(index) : QIcon(); }

@@ -19,6 +19,7 @@ class TFormGlobal : public QObject {
     Q_OBJECT
 public:
     explicit TFormGlobal(QObject* parent = nullptr);
+    ~TFormGlobal() override;
     TImageList* Toolimages;
 };
 

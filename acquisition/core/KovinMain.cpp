@@ -1,5 +1,11 @@
+#include "acquisition/core/Dialogs.h"
+#include "acquisition/core/FormGlobal.h"
+#include "acquisition/core/FormMain.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/core/Startup.h"
+#include "acquisition/link/FormEingang.h"
+#include "acquisition/reports/FormPrint.h"
+#include "acquisition/reports/Report.h"
 
 #include <QApplication>
 
@@ -11,10 +17,26 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("KOVIN"));
     app.setOrganizationName(QStringLiteral("HVL"));
 
-    // The auto-created forms, in their fixed order, before the general settings.
+    // The auto-created forms, in their fixed order, before the general settings. The
+    // forms of parts still to come (adapter, profiles, languages, mail, profile dialog,
+    // bridge client) take their places in this order as they arrive.
+    new TFormMain;
+    new TFormGlobal(&app);
+    FormMain->LinkToolImages();
+    new TFormPrint(nullptr);
+    FormDialogs = new TFormDialogs(nullptr);
+    new TFormEingang(nullptr);
+
     ReadSettings();
 
+    FormMain->showMaximized();
     const int rc = app.exec();
+
+    // The forms go, then the module shutdown.
+    delete FormEingang;
+    delete FormDialogs;
+    delete FormPrint;
+    delete FormMain;
     ReleaseSingleInstance();
     return rc;
 }
