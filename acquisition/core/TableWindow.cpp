@@ -519,8 +519,13 @@ void TFormdaten::showEvent(QShowEvent* event) {
 }
 
 // Maximised on every activation as an MDI child; a top-level window is left as it is.
+// Queued: the first activation comes while the sub-window is being shown, before the
+// placement store has put back the stored state.
 void TFormdaten::FormActivate() {
-    if (FSubWindow && !FSubWindow->isMaximized()) FSubWindow->showMaximized();
+    if (!FSubWindow) return;
+    QTimer::singleShot(0, FSubWindow, [sub = FSubWindow] {
+        if (!sub->isMaximized()) sub->showMaximized();
+    });
 }
 
 void TFormdaten::hookSubWindow() {

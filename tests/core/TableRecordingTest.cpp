@@ -28,14 +28,10 @@ namespace {
 
 using TRecord = std::map<QString, QString>; // field name -> stored text
 
-// The measurement fields of a table of `level` (1 to 4); every lower level's fields too.
+// The measurement fields of a table of `level` (1 to 4): the template's fields up to P,
+// then QA, EINHEITTOX and BEZUGO2 one level each.
 QList<TDbfFieldDef> LevelFields(int level) {
-    QList<TDbfFieldDef> fields;
-    for (const TDbfFieldDef& f : tablelayouts::MeasurementFields()) {
-        const int from = f.Name == u"QA" ? 2 : f.Name == u"EINHEITTOX" ? 3 : f.Name == u"BEZUGO2" ? 4 : 1;
-        if (from <= level) fields.append(f);
-    }
-    return fields;
+    return tablelayouts::MeasurementFields().mid(0, 14 + level);
 }
 
 // Closes every modal box that opens while it exists and keeps their texts.
