@@ -101,7 +101,9 @@ double StrToFloatLoose(const QString& S) {
             return 0.0;
     }
     if (points > 1 || digits == 0) return 0.0;
-    return std::strtod(t.constData(), nullptr);
+    // A number too large for a double is a conversion error like any other.
+    const double v = std::strtod(t.constData(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
 }
 
 QString UpperGermanAscii(const QString& S) {

@@ -72,6 +72,7 @@ TEST(Helpers, StrToFloatLoose) {
         {"-.5", -0.5},  {".", 0.0},     {"3,0", 3.0},         {"5-3", 5.0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloatLoose(QString::fromUtf8(c.text)), c.expected) << c.text;
+    EXPECT_EQ(StrToFloatLoose(QString(400, u'9')), 0.0); // beyond any double: an error, not infinity
 }
 
 TEST(Helpers, UpperCasing) {
