@@ -13,6 +13,8 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 namespace testutil {
@@ -137,5 +139,39 @@ QString PtyPair::WriteTable(int n) const {
     WriteAll(table, QString("[Ports]\r\nCOM%1=%2\r\n").arg(n).arg(Near()).toLocal8Bit());
     return table;
 }
+
+RawEnd::RawEnd(const QString& path) {
+    FFd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+}
+
+RawEnd::~RawEnd() {
+    if (FFd >= 0) ::close(FFd);
+}
+
+void RawEnd::Send(const QByteArray& bytes) const {
+    qsizetype done = 0;
+    QElapsedTimer t;
+    t.start();
+    while (done < bytes.size() && t.elapsed() < 5000) {
+        const ssize_t n = ::write(FFd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) done += n;
+        else QThread::msleep(1);
+    }
+}
+
+QByteArray RawEnd::ReceiveUntil(const QByteArray& tail, int ms) const {
+    QByteArray all;
+    WaitFor(
+        [&] {
+            char buf[4096];
+            const ssize_t n = ::read(FFd, buf, sizeof buf);
+            if (n > 0) all.append(buf, n);
+            return !tail.isEmpty() && all.endsWith(tail);
+        },
+        ms);
+    return all;
+}
+
+QByteArray RawEnd::Receive(int ms) const { return ReceiveUntil(QByteArray(), ms); }
 
 } // namespace testutil

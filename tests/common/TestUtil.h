@@ -55,4 +55,23 @@ private:
     qint64 FPid = 0;
 };
 
+// The analyser's end of a PtyPair, opened raw and without blocking.
+class RawEnd {
+public:
+    explicit RawEnd(const QString& path);
+    ~RawEnd();
+    RawEnd(const RawEnd&) = delete;
+    RawEnd& operator=(const RawEnd&) = delete;
+    bool IsOpen() const { return FFd >= 0; }
+    // Writes every byte, however the terminal takes them.
+    void Send(const QByteArray& bytes) const;
+    // Everything that arrives within `ms`.
+    QByteArray Receive(int ms) const;
+    // What arrives until it ends with `tail`, or the time is up.
+    QByteArray ReceiveUntil(const QByteArray& tail, int ms = 3000) const;
+
+private:
+    int FFd = -1;
+};
+
 } // namespace testutil

@@ -26,8 +26,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 using testutil::ClickInNextModal;
 
@@ -165,19 +163,11 @@ TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
     EXPECT_TRUE(input->Serial->Active);
     EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
 
-    const int fd = ::open(pty.Far().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    testutil::RawEnd analyser(pty.Far());
     ClickInNextModal("&Ja");
     EXPECT_TRUE(main->close());
     EXPECT_FALSE(input->Serial->Active);
-    QByteArray got;
-    testutil::WaitFor([&] {
-        char buf[64];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) got.append(buf, n);
-        return got.endsWith("W904\r");
-    });
-    ::close(fd);
-    EXPECT_TRUE(got.endsWith("W904\r"));
+    EXPECT_TRUE(analyser.ReceiveUntil("W904\r").endsWith("W904\r"));
     IniFile ini(prog.filePath("Kovin.ini"));
     EXPECT_EQ(ini.ReadString("Tabellen", "AktivO2", ""), "20,0");
     EXPECT_EQ(ini.ReadString("Eingang", "Comport", ""), "5");

@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,34 +26,6 @@ using testutil::ClickInNextModal;
 using testutil::PtyPair;
 
 namespace {
-
-// The analyser's end of the pair, opened raw.
-struct Analyser {
-    int fd = -1;
-    explicit Analyser(const QString& path) { fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
-    ~Analyser() {
-        if (fd >= 0) ::close(fd);
-    }
-    void send(const QByteArray& b) const {
-        qsizetype done = 0;
-        while (done < b.size()) {
-            const ssize_t n = ::write(fd, b.constData() + done, size_t(b.size() - done));
-            if (n > 0) done += n;
-        }
-    }
-    QByteArray receive(int ms) const {
-        QByteArray all;
-        testutil::WaitFor(
-            [&] {
-                char buf[256];
-                const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n > 0) all.append(buf, n);
-                return false;
-            },
-            ms);
-        return all;
-    }
-};
 
 struct InputWindow : ::testing::Test {
     QTemporaryDir prog;
@@ -88,11 +59,11 @@ TEST_F(InputWindow, LinesFromThePortReachTheMeasurementSet) {
     EXPECT_EQ(form->EditComport->currentText(), "Com5");
     EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
     EXPECT_EQ(DeviceType, 3);
-    Analyser analyser(pty.Far());
-    EXPECT_EQ(analyser.receive(200), " "); // the blank written after opening
+    testutil::RawEnd analyser(pty.Far());
+    EXPECT_EQ(analyser.Receive(200), " "); // the blank written after opening
     form->show();
     // LF and TAB never reach a line; CR LF ends one line; bytes 0x80-0xFF stay.
-    analyser.send("051G 20.9 \r\n052G\t  9,85 \r\n\xC4nderung \xB0\r");
+    analyser.Send("051G 20.9 \r\n052G\t  9,85 \r\n\xC4nderung \xB0\r");
     ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chCO2]; }));
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chCO2], 9.85);
@@ -100,7 +71,7 @@ TEST_F(InputWindow, LinesFromThePortReachTheMeasurementSet) {
     EXPECT_EQ(log(), (QStringList{"051G 20.9 ", "052G  9,85 ", QStringLiteral("Änderung °")}));
     // The close command reaches the analyser.
     form->ClosePort();
-    EXPECT_EQ(analyser.receive(300), "W904\r");
+    EXPECT_EQ(analyser.ReceiveUntil("W904\r"), "W904\r");
     EXPECT_EQ(form->LabelStatus->text(), "RS232 closed");
 }
 
@@ -112,8 +83,8 @@ TEST_F(InputWindow, BurstIsTakenInSlicesOf4096WithoutLoss) {
     QByteArray burst;
     for (int i = 0; i < 500; ++i) burst += QByteArray("041G ") + QByteArray::number(100 + i).rightJustified(6) + " \r";
     ASSERT_GT(burst.size(), 4096);
-    Analyser analyser(pty.Far());
-    analyser.send(burst);
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send(burst);
     ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial->InQueueCount() == burst.size(); }));
     tick();
     EXPECT_EQ(form->Serial->InQueueCount(), burst.size() - 4096);
@@ -158,8 +129,8 @@ TEST_F(InputWindow, StopDropsLinesButTheAgeRunsOn) {
     form->Timer1->stop();
     form->show();
     form->cbStop->setChecked(true);
-    Analyser analyser(pty.Far());
-    analyser.send("051G 20.9 \r051G 20.8 \r");
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send("051G 20.9 \r051G 20.8 \r");
     ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial->InQueueCount() == 22; }));
     TicksSinceData = 7;
     tick();
@@ -263,8 +234,8 @@ TEST_F(InputWindow, UnpluggedDeviceIsReportedAndReopens) {
     create();
     form->Timer1->stop();
     {
-        Analyser analyser(pty.Far());
-        analyser.send("051G 20.9 \r");
+        testutil::RawEnd analyser(pty.Far());
+        analyser.Send("051G 20.9 \r");
         ASSERT_TRUE(testutil::WaitFor([&] {
             tick();
             return MeasuredValues.Present[chO2];
@@ -281,8 +252,8 @@ TEST_F(InputWindow, UnpluggedDeviceIsReportedAndReopens) {
     form->EditComport->setCurrentText("Com5");
     form->EditComportChange(); // the user chooses the port again
     EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
-    Analyser analyser(pty.Far());
-    analyser.send("051G 20.5 \r");
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send("051G 20.5 \r");
     ASSERT_TRUE(testutil::WaitFor([&] {
         tick();
         return MeasuredValues.Present[chO2];

@@ -10,34 +10,10 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 using testutil::PtyPair;
 
 namespace {
-
-// The analyser's end of the pair, opened raw.
-struct FarEnd {
-    int fd = -1;
-    explicit FarEnd(const QString& path) { fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
-    ~FarEnd() {
-        if (fd >= 0) ::close(fd);
-    }
-    void send(const QByteArray& b) const { ASSERT_EQ(::write(fd, b.constData(), size_t(b.size())), b.size()); }
-    QByteArray receive(int ms = 2000) const {
-        QByteArray all;
-        testutil::WaitFor(
-            [&] {
-                char buf[4096];
-                const ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n > 0) all.append(buf, n);
-                return false;
-            },
-            ms);
-        return all;
-    }
-};
 
 struct SerialFixture : ::testing::Test {
     PtyPair pty;
@@ -76,8 +52,8 @@ TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     EXPECT_TRUE(s.Error);
     EXPECT_TRUE(s.Active);
 
-    FarEnd far(pty.Far());
-    far.send("O2 20.9\r");
+    testutil::RawEnd far(pty.Far());
+    far.Send("O2 20.9\r");
     ASSERT_TRUE(testutil::WaitFor([&] { return s.InQueueCount() == 8; }));
     EXPECT_TRUE(s.CharReady());
     char buf[16];
@@ -86,7 +62,7 @@ TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     EXPECT_EQ(s.ReadChar(), 0);
     s.WriteString("W904\r");
     EXPECT_FALSE(s.Error);
-    EXPECT_EQ(far.receive(300), "W904\r");
+    EXPECT_EQ(far.Receive(300), "W904\r");
     // A pseudo terminal has no modem lines: the call fails, the port stays usable.
     s.SetDtr(true);
     s.SetRts(true);
@@ -96,7 +72,7 @@ TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     EXPECT_TRUE(s.Active);
     s.WriteChar('x');
     EXPECT_FALSE(s.Error);
-    EXPECT_EQ(far.receive(300), "x");
+    EXPECT_EQ(far.Receive(300), "x");
     s.Close();
     EXPECT_FALSE(s.Active);
     EXPECT_TRUE(other.PortExists());
