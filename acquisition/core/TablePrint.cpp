@@ -72,50 +72,24 @@ void PrintTable(TFormdaten& Form) {
         if (level >= 3) unit = table.FieldByName(unitField).AsString();
         if (level >= 4) refO2 = table.FieldByName(refField).AsString();
 
-        const QString tox = QStringLiteral("TR015/") + unit;
-        AddLines({QStringLiteral("ORL"),
-                  QStringLiteral("ML020"),
-                  QStringLiteral("H+"),
-                  QStringLiteral("ZE012   Arial"),
-                  QStringLiteral("T+") + Form.FTableName,
-                  QStringLiteral("NL"),
-                  QStringLiteral("ZE008i  Arial"),
-                  QStringLiteral("TR007") + T[6],
-                  QStringLiteral("TL030") + T[7],
-                  QStringLiteral("TR015") + T[8],
-                  QStringLiteral("TR015O2"),
-                  QStringLiteral("TR015CO2"),
-                  QStringLiteral("TR015CO"),
-                  QStringLiteral("TR015NO"),
-                  QStringLiteral("TR015SO2"),
-                  QStringLiteral("TR015NO2"),
-                  QStringLiteral("TR015NOx"),
-                  QStringLiteral("TR015") + T[9],
-                  QStringLiteral("TR015") + T[10],
-                  QStringLiteral("TR015P"),
-                  QStringLiteral("TR015Lambda"),
-                  QStringLiteral("TR015Eta"),
-                  QStringLiteral("TR015Qa"),
-                  QStringLiteral("NL"),
-                  QStringLiteral("TR007"),
-                  QStringLiteral("TL030"),
-                  QStringLiteral("TR015/s"),
-                  QStringLiteral("TR015/Vol%"),
-                  QStringLiteral("TR015/Vol%"),
-                  tox,
-                  tox,
-                  tox,
-                  tox,
-                  tox,
-                  QStringLiteral("TR015/°C"),
-                  QStringLiteral("TR015/°C"),
-                  QStringLiteral("TR015/hPa"),
-                  QStringLiteral("TR015"),
-                  QStringLiteral("TR015/%"),
-                  QStringLiteral("TR015/%"),
-                  QStringLiteral("NL"),
-                  QStringLiteral("H-"),
-                  QStringLiteral("ZE008   Arial"),
+        AddLines({QStringLiteral("ORL"), QStringLiteral("ML020"), QStringLiteral("H+"),
+                  QStringLiteral("ZE012   Arial"), QStringLiteral("T+") + Form.FTableName,
+                  QStringLiteral("NL"), QStringLiteral("ZE008i  Arial")});
+        // The title row and the unit row, one cell per column of the body.
+        AddLines({QStringLiteral("TR007") + T[6], QStringLiteral("TL030") + T[7]});
+        for (const QString& title :
+             {T[8], QStringLiteral("O2"), QStringLiteral("CO2"), QStringLiteral("CO"), QStringLiteral("NO"),
+              QStringLiteral("SO2"), QStringLiteral("NO2"), QStringLiteral("NOx"), T[9], T[10],
+              QStringLiteral("P"), QStringLiteral("Lambda"), QStringLiteral("Eta"), QStringLiteral("Qa")})
+            AddPrintCommand(QStringLiteral("TR015") + title);
+        AddLines({QStringLiteral("NL"), QStringLiteral("TR007"), QStringLiteral("TL030")});
+        const QString tox = u'/' + unit;
+        for (const QString& cell :
+             {QStringLiteral("/s"), QStringLiteral("/Vol%"), QStringLiteral("/Vol%"), tox, tox, tox, tox, tox,
+              QStringLiteral("/°C"), QStringLiteral("/°C"), QStringLiteral("/hPa"), QString(),
+              QStringLiteral("/%"), QStringLiteral("/%")})
+            AddPrintCommand(QStringLiteral("TR015") + cell);
+        AddLines({QStringLiteral("NL"), QStringLiteral("H-"), QStringLiteral("ZE008   Arial"),
                   QStringLiteral("TDLROU")});
 
         while (!table.Eof()) {

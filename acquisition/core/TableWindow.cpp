@@ -46,11 +46,14 @@ QFont arial(int points, bool bold = false, bool italic = false) {
     return f;
 }
 
-void paintWhite(QWidget* w) {
-    QPalette pal = w->palette();
+QFrame* whitePanel(QWidget* parent, const char* name) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    QPalette pal = f->palette();
     pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
+    f->setPalette(pal);
+    f->setAutoFillBackground(true);
+    return f;
 }
 
 QToolButton* imageButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint) {
@@ -183,10 +186,8 @@ TFormdaten::~TFormdaten() {
 }
 
 void TFormdaten::buildTopBar() {
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = whitePanel(this, "Panel1");
     Panel1->setFixedHeight(35);
-    paintWhite(Panel1);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(6);
@@ -246,10 +247,8 @@ QToolButton* TFormdaten::addNavButton(const char* name, const QIcon& icon, const
 }
 
 void TFormdaten::buildNavBar() {
-    PanelNav = new QFrame(this);
-    PanelNav->setObjectName(QStringLiteral("PanelNav"));
+    PanelNav = whitePanel(this, "PanelNav");
     PanelNav->setFixedWidth(34);
-    paintWhite(PanelNav);
     auto* column = new QVBoxLayout(PanelNav);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);

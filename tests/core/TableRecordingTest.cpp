@@ -120,6 +120,14 @@ protected:
         return rows;
     }
 
+    // The file holds `count` records and the last one has these texts.
+    void ExpectLast(const QString& path, size_t count, const TRecord& fields) const {
+        const auto rows = ReadBack(path);
+        ASSERT_EQ(rows.size(), count);
+        for (const auto& [name, text] : fields)
+            EXPECT_EQ(rows.back().at(name), text) << name.toStdString();
+    }
+
     QTemporaryDir Dir;
     QPointer<TFormdaten> Form;
 };
@@ -178,12 +186,7 @@ TEST_F(TableRecordingTest, OneMinuteIntervalAveragesItsSixtySamples) {
     Tick();
     EXPECT_EQ(Status(), "1 s");
 
-    const auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("NUMMER"), "1");
-    EXPECT_EQ(rows[0].at("DAUER"), "60");
-    EXPECT_EQ(rows[0].at("O2"), "30.500");
-    EXPECT_EQ(rows[0].at("TG"), "100.250");
+    ExpectLast(path, 1, {{"NUMMER", "1"}, {"DAUER", "60"}, {"O2", "30.500"}, {"TG", "100.250"}});
 }
 
 TEST_F(TableRecordingTest, NumberingContinuesAfterThePhysicallyLastRecord) {
@@ -209,15 +212,10 @@ TEST_F(TableRecordingTest, ChannelAbsentInOneSampleLeavesOnlyItsFieldEmpty) {
         if (s != 2) Set(chCO, 50);
         Tick();
     }
-    const auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("DAUER"), "5");
-    EXPECT_EQ(rows[0].at("O2"), "8.000");
-    EXPECT_EQ(rows[0].at("NOX"), "42.000");
-    EXPECT_EQ(rows[0].at("QA"), "6.000");
-    EXPECT_EQ(rows[0].at("CO"), "");
     // Channel 14 has no field: the reference O2 comes from the settings, and only when it is on.
-    EXPECT_EQ(rows[0].at("BEZUGO2"), "");
+    ExpectLast(
+        path, 1,
+        {{"DAUER", "5"}, {"O2", "8.000"}, {"NOX", "42.000"}, {"QA", "6.000"}, {"CO", ""}, {"BEZUGO2", ""}});
 }
 
 // With no analyser data at all the records still come; which unit and reference O2
@@ -325,9 +323,7 @@ TEST_F(TableRecordingTest, LimitReachedWhileRecordingStopsAtTheNextTick) {
     StartOn(path, i1s, m100);
     Tick(2);
     EXPECT_TRUE(Form->FRecording);
-    auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows.back().at("NUMMER"), "100");
+    ExpectLast(path, 3, {{"NUMMER", "100"}});
     Tick();
     EXPECT_FALSE(Form->FRecording);
     EXPECT_EQ(Form->PanelInfo->text(), "Maximale Datensatzzahl erreicht !");
@@ -350,10 +346,7 @@ TEST_F(TableRecordingTest, StopInMidIntervalDropsItAndRestartBeginsAfresh) {
     Tick(59);
     EXPECT_TRUE(ReadBack(path).empty());
     Tick();
-    const auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("DAUER"), "60");
-    EXPECT_EQ(rows[0].at("NUMMER"), "1");
+    ExpectLast(path, 1, {{"DAUER", "60"}, {"NUMMER", "1"}});
 }
 
 // Numbering comes from the start: records that reach the table by other means do not move it.
@@ -365,9 +358,7 @@ TEST_F(TableRecordingTest, ForeignRecordsDoNotMoveTheNumbering) {
     Form->Table->FieldByName("NUMMER").SetAsInteger(500);
     Form->Table->Post();
     Tick();
-    const auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2].at("NUMMER"), "2");
+    ExpectLast(path, 3, {{"NUMMER", "2"}});
 }
 
 // A table with BezugO2 but without QA counts as level 4; a record with a QA value then
@@ -396,10 +387,7 @@ TEST_F(TableRecordingTest, BezugO2WithoutQaFailsOnlyWhenQaIsPresent) {
 
     MeasuredValues.Present[chQA] = false;
     Tick(); // the retry of the kept interval succeeds: QA dropped out of it
-    const auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2].at("NUMMER"), "3");
-    EXPECT_EQ(rows[2].at("DAUER"), "5");
+    ExpectLast(path, 3, {{"NUMMER", "3"}, {"DAUER", "5"}});
 }
 
 // A full disk (here a file size limit) makes the post fail: the error comes once, the
@@ -427,13 +415,7 @@ TEST_F(TableRecordingTest, FailingPostIsRetriedAndLosesNothing) {
     EXPECT_EQ(Status(), "3 s");
 
     Tick();
-    const auto rows = ReadBack(path);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].at("NUMMER"), "1");
-    EXPECT_EQ(rows[1].at("NUMMER"), "2");
-    EXPECT_EQ(rows[2].at("NUMMER"), "3");
-    EXPECT_EQ(rows[2].at("DAUER"), "4");
-    EXPECT_EQ(rows[2].at("O2"), "4.000");
+    ExpectLast(path, 3, {{"NUMMER", "3"}, {"DAUER", "4"}, {"O2", "4.000"}});
 
     // After a success a new failure is reported again.
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
