@@ -106,6 +106,9 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     DBGrid->setModel(GridModel);
     DBGrid->horizontalHeader()->setFont(arial(8, false, true));
     DBGrid->verticalHeader()->hide();
+    // One line per record, as a data grid shows it; a cell too narrow is cut, not wrapped.
+    DBGrid->setWordWrap(false);
+    DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 6);
     const QList<TGridColumn> columns = TTableGridModel::Columns();
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).Width > 0) DBGrid->setColumnWidth(i, columns.at(i).Width);
