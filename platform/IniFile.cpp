@@ -11,7 +11,7 @@ namespace {
 QStringList readLines(const QString& fileName, bool* exists = nullptr) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (exists) *exists = false;
+        if (exists) *exists = QFileInfo::exists(fileName);
         return {};
     }
     if (exists) *exists = true;
@@ -168,8 +168,21 @@ QStringList IniFile::ReadSectionKeys(const QString& section) const {
     return keys;
 }
 
+// The lines to change; a file that exists but cannot be read is never replaced.
+static QStringList linesForWrite(const QString& fileName) {
+    bool exists = false;
+    QFile probe(fileName);
+    const bool readable = probe.open(QIODevice::ReadOnly);
+    probe.close();
+    QStringList lines = readLines(fileName, &exists);
+    if (!readable && exists)
+        throw IniFileError(QStringLiteral("Fehler beim Lesen der Datei %1: %2")
+                               .arg(QFileInfo(fileName).absoluteFilePath(), probe.errorString()));
+    return lines;
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines(FFileName);
+    QStringList lines = linesForWrite(FFileName);
     const QString line = key + u'=' + value;
     qsizetype at = -1;
     if (findValue(lines, section, key, nullptr, &at)) {
@@ -199,7 +212,7 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
-    QStringList lines = readLines(FFileName);
+    QStringList lines = linesForWrite(FFileName);
     qsizetype at = -1;
     if (!findValue(lines, section, key, nullptr, &at)) return;
     lines.removeAt(at);

@@ -9,20 +9,28 @@
 #include <clocale>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString InstanceLock::LockFolder() {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath() + QStringLiteral("/kovin-") + QString::number(getuid());
-    QDir().mkpath(dir);
+    if (!dir.isEmpty() && QDir(dir).exists()) return dir;
+    // The shared temporary folder: a folder of our own that nobody else may have made.
+    dir = QDir::tempPath() + QStringLiteral("/kovin-") + QString::number(getuid());
+    const QByteArray d = QFile::encodeName(dir);
+    ::mkdir(d.constData(), 0700);
+    struct stat st {};
+    if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+        return {};
     return dir;
 }
 
 bool InstanceLock::Acquire(const QString& exeFileName) {
     Release();
-    const QByteArray path = QFile::encodeName(LockFolder() + u'/' + exeFileName + QStringLiteral(".lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString folder = LockFolder();
+    if (folder.isEmpty()) return true;
+    const QByteArray path = QFile::encodeName(folder + u'/' + exeFileName + QStringLiteral(".lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

@@ -126,7 +126,8 @@ bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FForm) {
         if (event->type() == QEvent::Show && !FRestored) {
             RestoreFormPlacement();
-        } else if (event->type() == QEvent::Close && FRestored) {
+        } else if (event->type() == QEvent::Hide && FRestored && !FForm->isMinimized()) {
+            // Hidden by a close that went through (a refused close hides nothing).
             try {
                 SaveFormPlacement();
             } catch (const IniFileError&) {

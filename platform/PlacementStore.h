@@ -2,7 +2,7 @@
 // The form placement store: keeps a window's position, size and state (or only its
 // state) together with a few named values, in a section of an INI file or under a key
 // of the user registry. It restores on the window's first show and saves when the
-// window closes or the store is destroyed.
+// window is hidden (closed) or the store is destroyed.
 #include <QMap>
 #include <QObject>
 #include <QString>

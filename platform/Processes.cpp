@@ -1,5 +1,6 @@
 #include "platform/Processes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -125,7 +126,9 @@ int ShellOpen(const QString& fileName) {
     while (t.elapsed() < 3000) {
         QFile f(status);
         if (f.open(QIODevice::ReadOnly)) return f.readAll().trimmed() == "0" ? 33 : 31;
-        QThread::msleep(20);
+        // The timers (input pump, recording) keep running while the desktop decides.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(5);
     }
     dir.setAutoRemove(false); // the helper still writes its status there
     return 33;

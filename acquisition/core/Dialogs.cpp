@@ -94,7 +94,7 @@ int runOwnBox(TFormDialogs::Kind kind, const QString& msg) {
     FormDialogs = form.get();
     form->Prepare(kind, msg);
     const int r = form->exec();
-    FormDialogs = nullptr;
+    if (FormDialogs == form.get()) FormDialogs = nullptr;
     return r;
 }
 

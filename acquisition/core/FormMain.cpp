@@ -168,6 +168,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 TFormMain::~TFormMain() {
     // FormDestroy: the hook goes first, so no update runs on a half-destroyed window.
     disconnect(qApp, &QApplication::focusChanged, this, &TFormMain::UpdateMenuItems);
+    disconnect(MdiArea, nullptr, this, nullptr);
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -412,8 +413,9 @@ void TFormMain::closeEvent(QCloseEvent* e) {
         return;
     }
     FClosing = true;
-    FormStorage1->SaveFormPlacement();
     FormClose();
     MdiArea->closeAllSubWindows();
     e->accept();
+    // Closing the main window ends the program, whatever other window is still open.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     new TFormGlobal(&app);
     FormMain->LinkToolImages();
     new TFormPrint(nullptr);
-    FormDialogs = new TFormDialogs(nullptr);
+    auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
+    FormDialogs = dialogs;
     new TFormEingang(nullptr);
 
     ReadSettings();
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
 
     // The forms go, then the module shutdown.
     delete FormEingang;
-    delete FormDialogs;
+    delete dialogs;
     delete FormPrint;
     delete FormMain;
     ReleaseSingleInstance();

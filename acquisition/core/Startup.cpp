@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 InstanceLock GuardLock;
@@ -37,7 +38,9 @@ void CheckSingleInstance() {
     const int timeout = qEnvironmentVariableIntValue("KOVIN_GUARD_BOX_TIMEOUT_MS", &ok);
     if (ok && timeout > 0) QTimer::singleShot(timeout, &box, &QMessageBox::accept);
     box.exec();
-    std::exit(0);
+    // At once, as the guard must: no static of the half-started program is torn down.
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 void ReleaseSingleInstance() { GuardLock.Release(); }

@@ -421,7 +421,8 @@ void TFormEingang::pumpSerial() {
                 LineBuffer.clear();
                 handOver(line);
             }
-        } else if (b >= 32) {
+        } else if (b >= 32 && LineBuffer.size() < MaxLineLength) {
+            // A link that never sends CR must not grow the buffer without end.
             LineBuffer.append(Win1252Char(b));
         }
     }

@@ -20,6 +20,8 @@ class TStrHolder;
 extern int ComPort;          // COM number of the analyser's port; -1 none
 extern int Baud;             // rate for OpenPort
 extern int DataTimeoutTicks; // 1200 for device type 1, else 100
+// Far beyond any analyser line; characters past it are dropped until the next CR.
+inline constexpr int MaxLineLength = 4096;
 
 class TFormEingang : public QDialog {
     Q_OBJECT

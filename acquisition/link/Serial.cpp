@@ -1,6 +1,7 @@
 #include "acquisition/link/Serial.h"
 
 #include "platform/ComPortTable.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,7 +273,12 @@ int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& Serial
             // cdc-acm puts its ttyACMn below a "tty" folder.
             ttys += QDir(base + QStringLiteral("/tty")).entryList({QStringLiteral("tty*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& t : ttys) {
-                const int n = ComPortTable::Instance().NumberOf(devRoot + u'/' + t, true);
+                int n = 0;
+                try {
+                    n = ComPortTable::Instance().NumberOf(devRoot + u'/' + t, true);
+                } catch (const IniFileError&) {
+                    // a table that cannot be written gives this device no number
+                }
                 if (n >= 1 && n <= ComPortTable::MaxPort) return n;
             }
         }

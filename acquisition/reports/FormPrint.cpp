@@ -43,6 +43,10 @@ protected:
         // Window-level events still have to reach the abort button; they are judged
         // when they arrive at their widget.
         if (!watched->isWidgetType()) return false;
+        // A box that opens inside the loop (an error, a notice) must stay answerable.
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && static_cast<QWidget*>(watched)->window() == modal)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -413,6 +414,11 @@ void TDbfTable::Open(const QString& path, bool readOnly) {
     FReadOnly = readOnly;
     const int fd = ::open(QFile::encodeName(path).constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) fail(QStringLiteral("cannot open the table: %1").arg(errnoText()));
+    // One writer per table: a second would append over the first one's records.
+    if (!readOnly && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        fail(QStringLiteral("the table is being written by another program"));
+    }
     FFd = fd;
     try {
         readHeader();

@@ -22,7 +22,8 @@
 //
 // Sharing: any number of read-only instances may read a table while one instance
 // writes it; First, Last and Refresh re-read the header, so a reader sees the records
-// appended since. There is no locking: two writers on one file are not supported.
+// appended since. A table is open for writing in one instance at a time (an exclusive
+// lock held while it is open); a second read-write open fails.
 //
 // Everything runs on the thread that owns the table; failures throw DbfError.
 #include <functional>

@@ -58,6 +58,19 @@ TEST_F(DbfSharing, AReaderSeesAppendsAtItsNextPass) {
     EXPECT_EQ(Numbers(reader), QList<int>({1, 2, 4, 5}));
 }
 
+TEST_F(DbfSharing, OneWriterAtATime) {
+    TDbfTable first;
+    first.Open(file);
+    TDbfTable second;
+    EXPECT_THROW(second.Open(file), DbfError);
+    EXPECT_FALSE(second.Active());
+    TDbfTable reader;
+    reader.Open(file, true); // readers are never kept out
+    first.Close();
+    second.Open(file);
+    EXPECT_TRUE(second.Active());
+}
+
 // The child of the test below: appends numbered records until it is killed, and reports
 // each number once its Post has returned.
 TEST(DbfChild, DISABLED_AppendsUntilKilled) {

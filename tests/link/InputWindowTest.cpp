@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -31,6 +34,7 @@ struct InputWindow : ::testing::Test {
     QTemporaryDir prog;
     PtyPair pty;
     std::unique_ptr<TFormEingang> form;
+    QProcess holder;
 
     void SetUp() override {
         ASSERT_TRUE(pty.Start());
@@ -41,6 +45,10 @@ struct InputWindow : ::testing::Test {
         PendingValues.Clear();
     }
     void TearDown() override {
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished(5000);
+        }
         form.reset();
         qunsetenv("KOVIN_COMPORT_TABLE");
     }
@@ -48,7 +56,10 @@ struct InputWindow : ::testing::Test {
     void create() { form = std::make_unique<TFormEingang>(); }
     // One pump tick, run by hand with the window's own timer held.
     void tick(int n = 1) {
-        for (int i = 0; i < n; ++i) form->Timer1Timer();
+        for (int i = 0; i < n; ++i) {
+            form->Timer1Timer();
+            form->Timer1->stop(); // the handler starts it again; here the test counts the ticks
+        }
     }
     QStringList log() const { return form->Memo1->toPlainText().split('\n'); }
 };
@@ -60,7 +71,7 @@ TEST_F(InputWindow, LinesFromThePortReachTheMeasurementSet) {
     EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
     EXPECT_EQ(DeviceType, 3);
     testutil::RawEnd analyser(pty.Far());
-    EXPECT_EQ(analyser.Receive(200), " "); // the blank written after opening
+    EXPECT_EQ(analyser.ReceiveUntil(" "), " "); // the blank written after opening
     form->show();
     // LF and TAB never reach a line; CR LF ends one line; bytes 0x80-0xFF stay.
     analyser.Send("051G 20.9 \r\n052G\t  9,85 \r\n\xC4nderung \xB0\r");
@@ -160,36 +171,24 @@ TEST_F(InputWindow, PortThatDoesNotOpenShowsErrorAndInitError) {
 }
 
 TEST_F(InputWindow, PortHeldByAnotherProcessIsNotListedAndDoesNotOpen) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        TSerial holder;
-        holder.Port = 5;
-        holder.Open();
-        const char ok = holder.Error ? 'n' : 'y';
-        if (::write(ready[1], &ok, 1) != 1) _exit(2);
-        pause();
-        _exit(0);
-    }
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    // Another program holds COM5: this binary again, running only the holder below.
+    holder.setProgram(QCoreApplication::applicationFilePath());
+    holder.setArguments({"--gtest_also_run_disabled_tests", "--gtest_filter=PortHolder.DISABLED_HoldsCom5UntilKilled"});
+    holder.start();
+    ASSERT_TRUE(testutil::WaitFor([&] { return holder.readAllStandardOutput().contains("held COM5"); }, 10000));
     settings("Comport=5\r\nGeraet=3\r\n");
     create();
     EXPECT_EQ(form->EditComport->findText("Com5"), -1); // not listed while held
     EXPECT_EQ(form->LabelStatus->text(), "Init-Error");
     EXPECT_FALSE(form->Serial->Active);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    holder.kill();
+    holder.waitForFinished(5000);
     // Free again: a new scan lists it and choosing it opens it, stale lock or not.
     form->ScanComPorts();
     ASSERT_NE(form->EditComport->findText("Com5"), -1);
     form->EditComport->setCurrentText("Com5");
     form->EditComportChange();
     EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST_F(InputWindow, SettingsSectionRoundTrips) {
@@ -261,6 +260,24 @@ TEST_F(InputWindow, UnpluggedDeviceIsReportedAndReopens) {
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.5);
 }
 
+TEST_F(InputWindow, LineWithoutCarriageReturnStopsGrowing) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->Timer1->stop();
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send(QByteArray(3000, 'x') + "\n" + QByteArray(3000, 'y')); // LF only, never CR
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        tick();
+        return form->Serial->InQueueCount() == 0 && form->LineBuffer.size() == MaxLineLength;
+    }));
+    analyser.Send("\r051G 20.9 \r"); // the next CR ends the overlong line; the next line is whole
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        tick();
+        return MeasuredValues.Present[chO2];
+    }));
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
+}
+
 TEST_F(InputWindow, LogKeeps501Lines) {
     create();
     for (int i = 1; i <= 502; ++i) form->AddLog(QString::number(i));
@@ -287,6 +304,17 @@ TEST_F(InputWindow, CloseAsksToSaveAndNoKeepsTheButton) {
     form->close();
     EXPECT_FALSE(form->BTSave->isEnabled());
     EXPECT_EQ(IniFile(prog.filePath("Kovin.ini")).ReadString("Eingang", "Geraet", ""), "1");
+}
+
+// Not a test of its own: the other program that holds a port, started by the test above.
+TEST(PortHolder, DISABLED_HoldsCom5UntilKilled) {
+    TSerial s;
+    s.Port = 5;
+    s.Open();
+    ASSERT_FALSE(s.Error);
+    std::printf("held COM5\n");
+    std::fflush(stdout);
+    QThread::sleep(60);
 }
 
 } // namespace

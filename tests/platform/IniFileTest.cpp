@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -102,6 +103,14 @@ TEST_F(IniFixture, WriteProtectedFolderThrowsAndLeavesFile) {
     EXPECT_THROW(ini.WriteString("Main", "MG", "1"), IniFileError);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadAll(path()), QByteArray("[Main]\r\nMG=0\r\n"));
+}
+
+TEST_F(IniFixture, FileThatCannotBeReadIsNeverReplaced) {
+    QDir().mkpath(path()); // something that exists under the name but reads as nothing
+    IniFile ini(path());
+    EXPECT_EQ(ini.ReadString("Main", "MG", "d"), "d");
+    EXPECT_THROW(ini.WriteString("Main", "MG", "1"), IniFileError);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
 TEST_F(IniFixture, ReadsAfreshEveryCall) {

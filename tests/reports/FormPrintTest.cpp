@@ -1,5 +1,6 @@
 // The report window on the offscreen platform: page display and navigation, zoom,
 // keyboard and mouse, the mail button's cases, and printing into real PDF files.
+#include "acquisition/core/Dialogs.h"
 #include "acquisition/reports/FormPrint.h"
 #include "acquisition/reports/Report.h"
 #include "acquisition/reports/ReportHooks.h"
@@ -437,3 +438,40 @@ TEST(ReportInterface, ProducerCallsWithoutAWindowGetOne) {
 }
 
 } // namespace
+
+// A box that opens while pages are drawn (an error of another window) must stay
+// answerable by the user, or the program would hang in it.
+struct BoxWhilePrinting : TReportGraphics {
+    bool Returned = false;
+    bool ClickLost = false;
+    std::shared_ptr<testutil::ModalAnswer> Answer;
+    void DrawPicture(TReportEngine&, TReportCanvas*, double, const QString&, double, double, double,
+                     double) override {}
+    void DrawBarcode(TReportEngine& R, TReportCanvas*, double, const QString&) override {
+        if (R.FCurrentPage != 0 || !R.FPrinting || Returned) return;
+        Answer = testutil::AnswerNextModal([this](QWidget* box) {
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton); // a real click
+            if (box->isVisible()) { // the click was swallowed: end the box so the test can fail
+                ClickLost = true;
+                if (auto* d = qobject_cast<QDialog*>(box)) d->done(0);
+            }
+        });
+        ShowError(QStringLiteral("Fehler beim Schreiben"));
+        Returned = true;
+    }
+};
+
+TEST_F(FormPrintTest, ABoxOpenedDuringTheLoopCanBeAnswered) {
+    BoxWhilePrinting box;
+    Form->FGraphics = &box;
+    Report({"T+Seite eins", "BC1"});
+    ShowReport();
+    Form->Printer().setOutputFileName(Pdf(QStringLiteral("box.pdf")));
+    Form->PrintPages(false, 1);
+    EXPECT_TRUE(box.Returned);
+    EXPECT_FALSE(box.ClickLost);
+    ASSERT_TRUE(box.Answer);
+    EXPECT_EQ(box.Answer->Text, QStringLiteral("Fehler beim Schreiben"));
+    Form->FGraphics = nullptr;
+}
