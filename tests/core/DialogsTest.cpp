@@ -1,5 +1,6 @@
 #include "acquisition/core/Dialogs.h"
 #include "acquisition/core/Settings.h"
+#include "platform/Processes.h"
 
 #include "tests/common/TestUtil.h"
 
@@ -187,10 +188,11 @@ struct KillFixture : ::testing::Test {
     pid_t start(const QString& name) {
         const QString exe = dir.filePath(name);
         if (!QFile::exists(exe)) QFile::copy("/bin/sleep", exe);
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                       QFileDevice::ExeOther);
+        const QByteArray path = exe.toLocal8Bit();
         const pid_t pid = fork();
         if (pid == 0) {
-            const QByteArray path = exe.toLocal8Bit();
             execl(path.constData(), path.constData(), "30", nullptr);
             _exit(127);
         }
@@ -216,14 +218,17 @@ struct KillFixture : ::testing::Test {
     }
 };
 
+// Names of this test process's own, so no other program of the user is ever matched.
+QString bridgeName() { return QStringLiteral("Pontoon%1").arg(getpid()); }
+
 TEST_F(KillFixture, FirstMatchOnlyWithoutCase) {
-    const pid_t first = start("Pontoon");
-    const pid_t second = start("pontoon");
-    const pid_t other = start("pontoon2");
-    KillProcessByName("Pontoon.EXE", false, false);
+    const pid_t first = start(bridgeName());
+    const pid_t second = start(bridgeName().toLower());
+    const pid_t other = start(bridgeName() + "x");
+    KillProcessByName(bridgeName() + ".EXE", false, false);
     EXPECT_TRUE(terminated(std::min(first, second)));
     EXPECT_FALSE(terminated(std::max(first, second), 300));
-    KillProcessByName("PONTOON.exe", true, false);
+    KillProcessByName(bridgeName().toUpper() + ".exe", true, false);
     EXPECT_TRUE(terminated(std::max(first, second)));
     EXPECT_FALSE(terminated(other, 300));
 }
@@ -254,18 +259,22 @@ TEST_F(KillFixture, TreeWithChildren) {
 
 TEST_F(KillFixture, NeverAnotherUsersProcess) {
     if (getuid() != 0) {
-        // pid 1 is not ours; a match on its name must leave it alone.
-        QFile comm("/proc/1/comm");
-        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-        KillProcessByName(QString::fromLocal8Bit(comm.readAll().trimmed()), true, false);
-        EXPECT_TRUE(QFile::exists("/proc/1"));
+        // pid 1 is not ours: the request is refused without a signal.
+        EXPECT_FALSE(TerminateProcessById(1));
         return;
     }
     // As root, a child that runs as another user stands in for that user's bridge.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString exe = dir.filePath(bridgeName());
+    ASSERT_TRUE(QFile::copy("/bin/sleep", exe));
+    QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                   QFileDevice::ExeOther);
+    const QByteArray path = exe.toLocal8Bit();
     const pid_t pid = fork();
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-        execl("/bin/sleep", "sleep", "30", nullptr);
+        execl(path.constData(), path.constData(), "30", nullptr);
         _exit(127);
     }
     children.push_back(pid);
@@ -273,8 +282,11 @@ TEST_F(KillFixture, NeverAnotherUsersProcess) {
         QFile st(QString("/proc/%1/status").arg(pid));
         return st.open(QIODevice::ReadOnly) && st.readAll().contains("Uid:\t65534");
     }));
-    QThread::msleep(50); // past the exec
-    KillProcessByName("sleep.exe", true, false);
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        QFile cmd(QString("/proc/%1/cmdline").arg(pid));
+        return cmd.open(QIODevice::ReadOnly) && cmd.readAll().startsWith(path);
+    }));
+    KillProcessByName(bridgeName() + ".exe", true, false);
     EXPECT_FALSE(terminated(pid, 300));
 }
 

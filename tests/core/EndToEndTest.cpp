@@ -33,6 +33,7 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     ASSERT_TRUE(sim.waitForStarted());
 
     {
+        testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
         TFormEingang input;
         ASSERT_TRUE(input.Serial->Active);
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 5000));

@@ -51,7 +51,7 @@ struct MainWindow : ::testing::Test {
         qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
-        QFile::copy(KOVIN_BIN_DIR "/file.new", prog.filePath("file.new"));
+        ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", prog.filePath("file.new")));
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
         main = std::make_unique<TFormMain>();
         global = std::make_unique<TFormGlobal>();

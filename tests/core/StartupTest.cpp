@@ -38,6 +38,8 @@ struct TwoCopies : ::testing::Test {
         e.insert("QT_QPA_PLATFORM", "offscreen");
         e.insert("XDG_RUNTIME_DIR", runtime.path());
         e.insert("KOVIN_GUARD_BOX_TIMEOUT_MS", "100");
+        // An empty port table: the copies must not open this machine's serial ports.
+        e.insert("KOVIN_COMPORT_TABLE", runtime.filePath("no-ports.ini"));
         e.remove("LC_ALL");
         e.remove("LC_MESSAGES");
         e.insert("LANG", locale);

@@ -62,7 +62,7 @@ TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     EXPECT_EQ(s.ReadChar(), 0);
     s.WriteString("W904\r");
     EXPECT_FALSE(s.Error);
-    EXPECT_EQ(far.Receive(300), "W904\r");
+    EXPECT_EQ(far.ReceiveUntil("W904\r"), "W904\r");
     // A pseudo terminal has no modem lines: the call fails, the port stays usable.
     s.SetDtr(true);
     s.SetRts(true);
@@ -72,7 +72,7 @@ TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     EXPECT_TRUE(s.Active);
     s.WriteChar('x');
     EXPECT_FALSE(s.Error);
-    EXPECT_EQ(far.Receive(300), "x");
+    EXPECT_EQ(far.ReceiveUntil("x"), "x");
     s.Close();
     EXPECT_FALSE(s.Active);
     EXPECT_TRUE(other.PortExists());
