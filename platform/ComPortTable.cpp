@@ -47,11 +47,11 @@ QString ComPortTable::DevicePath(int n) const {
 }
 
 int ComPortTable::NumberOf(const QString& devicePath, bool assign) {
-    const IniFile ini(FFileName);
+    const QHash<QString, QString> ports = IniFile(FFileName).ReadSectionValues(kSection);
     const QString wanted = canonical(devicePath);
     int firstFree = 0;
     for (int n = 1; n <= MaxPort; ++n) {
-        const QString p = ini.ReadString(kSection, QStringLiteral("COM%1").arg(n), QString());
+        const QString p = ports.value(QStringLiteral("COM%1").arg(n));
         if (p.isEmpty()) {
             if (!firstFree) firstFree = n;
             continue;

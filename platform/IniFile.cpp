@@ -8,13 +8,14 @@
 
 namespace {
 
-QStringList readLines(const QString& fileName, bool* exists = nullptr) {
+// `unreadable` (when asked) receives why a file that exists could not be read.
+QStringList readLines(const QString& fileName, QString* unreadable = nullptr) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (exists) *exists = QFileInfo::exists(fileName);
+        if (unreadable && QFileInfo::exists(fileName))
+            *unreadable = f.errorString().isEmpty() ? QStringLiteral("nicht lesbar") : f.errorString();
         return {};
     }
-    if (exists) *exists = true;
     const QString text = FromWin1252(f.readAll());
     QStringList lines;
     QString cur;
@@ -170,15 +171,25 @@ QStringList IniFile::ReadSectionKeys(const QString& section) const {
 
 // The lines to change; a file that exists but cannot be read is never replaced.
 static QStringList linesForWrite(const QString& fileName) {
-    bool exists = false;
-    QFile probe(fileName);
-    const bool readable = probe.open(QIODevice::ReadOnly);
-    probe.close();
-    QStringList lines = readLines(fileName, &exists);
-    if (!readable && exists)
+    QString unreadable;
+    QStringList lines = readLines(fileName, &unreadable);
+    if (!unreadable.isNull())
         throw IniFileError(QStringLiteral("Fehler beim Lesen der Datei %1: %2")
-                               .arg(QFileInfo(fileName).absoluteFilePath(), probe.errorString()));
+                               .arg(QFileInfo(fileName).absoluteFilePath(), unreadable));
     return lines;
+}
+
+QHash<QString, QString> IniFile::ReadSectionValues(const QString& section) const {
+    const QStringList lines = readLines(FFileName);
+    QHash<QString, QString> values;
+    const qsizetype s = findSection(lines, section);
+    if (s < 0) return values;
+    const qsizetype e = sectionEnd(lines, s);
+    for (qsizetype i = s + 1; i < e; ++i) {
+        QString k, v;
+        if (isKeyLine(lines[i], &k, &v) && !values.contains(k.toUpper())) values.insert(k.toUpper(), v);
+    }
+    return values;
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {

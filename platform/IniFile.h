@@ -3,6 +3,7 @@
 // match counts, values raw, the file read afresh for every call, a write touching only
 // its own line. Text is Windows-1252 with CR LF line ends.
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <stdexcept>
 
@@ -26,6 +27,9 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     bool SectionExists(const QString& section) const;
     QStringList ReadSectionKeys(const QString& section) const;
+    // Every key of the section with its value, in one read; the first of equal keys
+    // (without case) counts, as for ReadString. Keys are upper-cased.
+    QHash<QString, QString> ReadSectionValues(const QString& section) const;
 
     // Throws IniFileError when the file cannot be written; nothing else changes then.
     void WriteString(const QString& section, const QString& key, const QString& value);

@@ -8,17 +8,13 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOption>
 
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TFormDialogs* FormDialogs = nullptr;

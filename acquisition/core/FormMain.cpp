@@ -329,8 +329,6 @@ bool TFormMain::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
-void TFormMain::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
-
 void TFormMain::mousePressEvent(QMouseEvent* e) {
     // A click on the free area of the tool bar repaints the window.
     if (ElPanelMainTop->geometry().contains(ElPanelMainTop->parentWidget()->mapFrom(this, e->position().toPoint())))
@@ -362,7 +360,7 @@ void TFormMain::BtOpenClick() {
         TableWindow->raise();
         return;
     }
-    if (Opendialog->directory().path().isEmpty() || !Opendialog->property("kovinFolderSet").toBool()) {
+    if (!Opendialog->property("kovinFolderSet").toBool()) { // the first use after start
         Opendialog->setDirectory(DataPath);
         Opendialog->setProperty("kovinFolderSet", true);
     }

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {

@@ -328,11 +328,6 @@ void TFormEingang::done(int r) {
     QDialog::done(r);
 }
 
-void TFormEingang::closeEvent(QCloseEvent* e) {
-    // The close box ends in done() through reject(); nothing more to do here.
-    QDialog::closeEvent(e);
-}
-
 void TFormEingang::FormClose() {
     cbStop->setChecked(false);
     if (BTSave->isEnabled() && AskYesNo(T->Strings[0])) {

@@ -71,8 +71,7 @@ void TSerial::dropHandle() {
 void TSerial::noteFailure() {
     Error = true;
     if (Handle) {
-        FErrorText = Handle->errorString();
-        if (Handle->error() == QSerialPort::ResourceError || Handle->error() == QSerialPort::ReadError) FLost = true;
+        FErrorText = Handle->errorString(); // a lost device was noted by the error signal
         Handle->clearError();
     }
 }

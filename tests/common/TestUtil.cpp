@@ -120,7 +120,6 @@ bool PtyPair::Start() {
     Stop();
     QFile::remove(Near());
     QFile::remove(Far());
-    QProcess p;
     const QStringList args = {"pty,raw,echo=0,link=" + Near(), "pty,raw,echo=0,link=" + Far()};
     if (!QProcess::startDetached("socat", args, QString(), &FPid)) return false;
     return WaitFor([this] { return QFile::exists(Near()) && QFile::exists(Far()); }, 5000);

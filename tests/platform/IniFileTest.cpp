@@ -32,6 +32,12 @@ TEST_F(IniFixture, ReadsSectionsAndKeysWithoutCaseFirstMatchWins) {
     EXPECT_FALSE(ini.ValueExists("main", "BONUS"));
 }
 
+TEST_F(IniFixture, SectionValuesInOneReadFirstKeyWins) {
+    testutil::WriteAll(path(), "[Ports]\r\nCOM1=/dev/ttyS0\r\ncom1=/dev/other\r\nCom12=/dev/ttyUSB0\r\n[X]\r\nCOM2=no\r\n");
+    const QHash<QString, QString> v = IniFile(path()).ReadSectionValues("PORTS");
+    EXPECT_EQ(v, (QHash<QString, QString>{{"COM1", "/dev/ttyS0"}, {"COM12", "/dev/ttyUSB0"}}));
+}
+
 TEST_F(IniFixture, EmptyValueIsNotMissing) {
     WriteAll(path(), "[Tabellen]\nAktivO2=\n");
     IniFile ini(path());
