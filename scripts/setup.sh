@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-connectivity-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fontconfig
-  socat poppler-utils xdg-utils
+  socat poppler-utils xdg-utils locales
 )
 
 missing=()
@@ -26,6 +26,14 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run on a German desktop locale as well as on C.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then

@@ -1,7 +1,7 @@
 #include "acquisition/core/Helpers.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 QChar CharAt(const QString& S, int I) {
@@ -101,9 +101,11 @@ double StrToFloatLoose(const QString& S) {
             return 0.0;
     }
     if (points > 1 || digits == 0) return 0.0;
-    // A number too large for a double is a conversion error like any other.
-    const double v = std::strtod(t.constData(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    // from_chars ignores the C library's locale (strtod stops at "." under a German
+    // LC_NUMERIC). A number too large for a double is a conversion error like any other.
+    double v = 0.0;
+    const auto r = std::from_chars(t.constData(), t.constData() + t.size(), v);
+    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
 QString UpperGermanAscii(const QString& S) {

@@ -2,9 +2,13 @@
 // private configuration folder, so no test touches the user's settings.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include "tests/common/TestUtil.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
@@ -14,7 +18,19 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    // KOVIN_TEST_LOCALE runs the binary as on a desktop with that locale: the
+    // QApplication takes the C library's locale from LC_ALL.
+    const QByteArray wanted = qgetenv("KOVIN_TEST_LOCALE");
+    if (!wanted.isEmpty()) {
+        qputenv("LC_ALL", wanted);
+        qputenv("LANG", wanted);
+    }
     QApplication app(argc, argv);
+    // A run meant for a German desktop that silently ran under "C" would prove nothing.
+    if (!wanted.isEmpty() && (!std::setlocale(LC_ALL, nullptr) || *std::localeconv()->decimal_point != ',')) {
+        std::fprintf(stderr, "the locale %s is not installed (run scripts/setup.sh)\n", wanted.constData());
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     struct DropAnswers : ::testing::EmptyTestEventListener {
         void OnTestEnd(const ::testing::TestInfo&) override { testutil::CancelModalAnswers(); }

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QProcess>
 
+#include <clocale>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +102,12 @@ void Spin(int ms) {
         QThread::msleep(1);
     }
 }
+
+ScopedLocale::ScopedLocale(const char* name) : FOld(std::setlocale(LC_ALL, nullptr)) {
+    FActive = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+ScopedLocale::~ScopedLocale() { std::setlocale(LC_ALL, FOld.constData()); }
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

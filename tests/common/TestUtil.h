@@ -34,6 +34,23 @@ std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int tim
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 void Spin(int ms);
 
+// Switches the C library's whole locale, as a desktop session does, for one scope;
+// Active() is false when the system lacks that locale.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    bool Active() const { return FActive; }
+
+private:
+    QByteArray FOld;
+    bool FActive = false;
+};
+// The German desktop locale the suite runs under besides C.
+inline constexpr const char* GermanLocale = "de_DE.UTF-8";
+
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
 

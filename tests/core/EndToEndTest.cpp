@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
@@ -45,7 +47,8 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
         window->EditIntervall->setCurrentIndex(0); // "1 s"
         window->BtStartClick();
         ASSERT_TRUE(window->FRecording);
-        testutil::WaitFor([] { return false; }, 3500);
+        // Two records of one second each, then a third that is under way is fine too.
+        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 2; }, 15000));
         window->BtStartClick();
         window->close();
         testutil::Spin(50);
@@ -58,6 +61,7 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     t.Open(table, true);
     ASSERT_GE(t.RecordCount(), 2);
     int expected = 1;
+    bool fractions = false; // the simulator sends decimals; a locale that drops them records whole numbers
     for (t.First(); !t.Eof(); t.Next()) {
         EXPECT_EQ(t.FieldByName("NUMMER").AsInteger(), expected++);
         EXPECT_EQ(t.FieldByName("DAUER").AsInteger(), 1);
@@ -67,7 +71,9 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
         EXPECT_FALSE(t.FieldByName("TG").IsNull());
         EXPECT_EQ(t.FieldByName("EINHEITTOX").AsString(), "ppm");
         EXPECT_EQ(t.FieldByName("ZEIT").AsString().size(), 19);
+        fractions = fractions || o2 != std::floor(o2) || t.FieldByName("TG").AsFloat() != std::floor(t.FieldByName("TG").AsFloat());
     }
+    EXPECT_TRUE(fractions);
 }
 
 } // namespace

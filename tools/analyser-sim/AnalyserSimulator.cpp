@@ -1,6 +1,7 @@
 #include "tools/analyser-sim/AnalyserSimulator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
@@ -30,7 +31,10 @@ QByteArray Number(double value, int decimals, bool comma) {
 QByteArray Put(SimBlock& b, int ch, double value, int decimals, bool comma, double sign = 1.0) {
     const QByteArray text = Number(sign * value, decimals, comma);
     b.Carried[ch] = true;
-    b.Values[ch] = sign * std::strtod(QByteArray(text).replace(',', '.').constData(), nullptr);
+    const QByteArray point = QByteArray(text).replace(',', '.');
+    double read = 0.0;
+    std::from_chars(point.constData(), point.constData() + point.size(), read); // not the C locale's strtod
+    b.Values[ch] = sign * read;
     return text;
 }
 
