@@ -1,6 +1,6 @@
 // Report engine: storing a 10 000-line report shaped like the table printout, and
 // drawing one full page of it onto an image (preview scale and printer scale).
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/reports/ReportEngine.h"
 

@@ -1,6 +1,7 @@
 #include "platform/ComPortTable.h"
 
 #include "platform/IniFile.h"
+#include "platform/ProductNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,14 +19,16 @@ QString canonical(const QString& path) {
 } // namespace
 
 QString ComPortTable::DefaultFileName() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/KOVIN/comports.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + CurrentProductNames().ConfigFolder +
+           QStringLiteral("/comports.ini");
 }
 
 ComPortTable& ComPortTable::Instance() {
     // Follows the environment, so a test (or a supervising script) can switch tables.
     static std::unique_ptr<ComPortTable> table;
     static QString tableEnv;
-    const QString env = qEnvironmentVariable("KOVIN_COMPORT_TABLE");
+    const QString variable = CurrentProductNames().PortTableVariable;
+    const QString env = variable.isEmpty() ? QString() : qEnvironmentVariable(variable.toLocal8Bit().constData());
     if (!table || env != tableEnv) {
         tableEnv = env;
         if (!env.isEmpty()) {

@@ -1,8 +1,8 @@
 #pragma once
 // COM numbers for serial devices, kept the way Windows keeps them: every device seen
 // holds the number it was first given. The table is an INI file (section [Ports],
-// keys COM1..COM99, values device paths) in the user's configuration folder; the
-// environment variable KOVIN_COMPORT_TABLE names another table, which is then used
+// keys COM1..COM99, values device paths) in the program's configuration folder; the
+// environment variable the program names (ProductNames) names another table, used
 // as it stands (that is how the tests, and users without real ports, map numbers
 // onto pseudo terminals).
 #include <QString>

@@ -1,5 +1,7 @@
 #include "platform/UserRegistry.h"
 
+#include "platform/ProductNames.h"
+
 #include <QStringList>
 
 UserRegistry::UserRegistry(const QString& path) {
@@ -11,7 +13,7 @@ UserRegistry::UserRegistry(const QString& path) {
         const qsizetype dot = p.lastIndexOf(QLatin1String(".INI/"), -1, Qt::CaseInsensitive);
         const qsizetype cut = dot >= 0 ? dot + 4 : p.size();
         const QString file = p.left(cut).section(u'/', -1);
-        p = QStringLiteral("KOVIN/") + file + p.mid(cut);
+        p = CurrentProductNames().ConfigFolder + u'/' + file + p.mid(cut);
     }
     QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
     if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)

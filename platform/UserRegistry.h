@@ -8,7 +8,7 @@
 class UserRegistry {
 public:
     // `path` as the programs name it: "Software\\HVL\\Pontoon" or "Software/HVL/KOVIN";
-    // a file path ("/opt/kovin/KOVINWIN.INI/Daten") becomes KOVIN/KOVINWIN.INI/Daten.
+    // a file path ("/opt/kovin/KOVINWIN.INI/Daten") becomes <ConfigFolder>/KOVINWIN.INI/Daten.
     explicit UserRegistry(const QString& path);
     bool ValueExists(const QString& name) const;
     QString ReadString(const QString& name, const QString& Default = QString()) const;

@@ -2,14 +2,14 @@
 
 #include "acquisition/core/Dialogs.h"
 #include "acquisition/core/FormGlobal.h"
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/core/TableWindow.h"
 #include "acquisition/link/FormEingang.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
-#include "platform/PlacementStore.h"
+#include "platform/gui/PlacementStore.h"
 #include "platform/StrHolder.h"
 
 #include <QApplication>

@@ -1,8 +1,9 @@
 #include "acquisition/core/Settings.h"
 
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "platform/FileLookup.h"
 #include "platform/IniFile.h"
+#include "platform/ProductNames.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -40,6 +41,7 @@ const QString ProgramVersion = QStringLiteral("6.6,005");
 void InitProgramPaths(const QString& executablePath) {
     ProgramDir = AddBackslash(QFileInfo(executablePath).absolutePath());
     PlacementIniName = ProgramDir + QStringLiteral("KOVINWIN.INI");
+    SetProductNames({QStringLiteral("KOVIN"), QStringLiteral("KOVIN_COMPORT_TABLE")});
 }
 
 QString SettingsFileName() { return FindFileNoCase(ProgramDir, QStringLiteral("Kovin.ini")); }

@@ -1,7 +1,7 @@
 #include "acquisition/core/TablePrint.h"
 
 #include "acquisition/core/Dialogs.h"
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/core/TableWindow.h"
 #include "acquisition/reports/Report.h"

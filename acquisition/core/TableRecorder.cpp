@@ -1,6 +1,6 @@
 #include "acquisition/core/TableRecorder.h"
 
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "platform/dbf/DbfTable.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "acquisition/core/Dialogs.h"
 #include "acquisition/core/FormGlobal.h"
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/core/TableGridModel.h"
 #include "acquisition/core/TablePrint.h"
 #include "platform/dbf/DbfTable.h"
-#include "platform/PlacementStore.h"
+#include "platform/gui/PlacementStore.h"
 #include "platform/StrHolder.h"
 
 #include <QCheckBox>

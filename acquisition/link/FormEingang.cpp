@@ -2,7 +2,7 @@
 
 #include "acquisition/core/Dialogs.h"
 #include "acquisition/core/FormGlobal.h"
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"

@@ -1,6 +1,6 @@
 #include "acquisition/link/Parsers.h"
 
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/link/InputState.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "acquisition/reports/FormPrint.h"
 
 #include "acquisition/core/Dialogs.h"
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/reports/Report.h"
 #include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/reports/ReportIcons.h"
-#include "platform/PlacementStore.h"
+#include "platform/gui/PlacementStore.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
 // Drawing one stored page: header, the page's own lines, footer, command by command.
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/reports/ReportEngine.h"
 #include "acquisition/reports/ReportHooks.h"

@@ -1,6 +1,6 @@
 #include "acquisition/reports/ReportEngine.h"
 
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 
 #include <cmath>
 

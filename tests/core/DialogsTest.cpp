@@ -2,7 +2,7 @@
 #include "acquisition/core/Settings.h"
 #include "platform/Processes.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/dbf/DbfTable.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "acquisition/core/Settings.h"
 #include "platform/IniFile.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

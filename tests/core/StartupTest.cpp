@@ -1,7 +1,7 @@
 #include "acquisition/core/Startup.h"
 #include "platform/InstanceGuard.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

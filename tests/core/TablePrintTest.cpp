@@ -6,7 +6,7 @@
 #include "acquisition/core/TableWindow.h"
 #include "acquisition/reports/FormPrint.h"
 #include "platform/dbf/DbfTable.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"
 
 #include <gtest/gtest.h>

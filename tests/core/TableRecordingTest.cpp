@@ -4,7 +4,7 @@
 #include "acquisition/core/TableRecorder.h"
 #include "acquisition/core/TableWindow.h"
 #include "platform/dbf/DbfTable.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "acquisition/core/TableGridModel.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/StrHolder.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // small table of three fields.
 #include "platform/dbf/DbfTable.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <QFile>
 #include <QString>

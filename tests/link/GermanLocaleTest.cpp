@@ -1,6 +1,6 @@
 // Numbers read the same on a German desktop as under "C": the locale is switched inside
 // the process after the QApplication exists, as a desktop session has it.
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 #include "tests/link/ParserTestFixture.h"
 
 #include <vector>

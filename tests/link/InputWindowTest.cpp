@@ -4,7 +4,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "platform/Codec.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

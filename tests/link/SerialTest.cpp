@@ -1,7 +1,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/ComPortTable.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/IniFile.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "platform/Codec.h"
 #include "platform/FileLookup.h"
 #include "platform/InstanceGuard.h"
-#include "platform/PlacementStore.h"
+#include "platform/gui/PlacementStore.h"
 #include "platform/Processes.h"
 #include "platform/UserRegistry.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "acquisition/reports/Report.h"
 #include "acquisition/reports/ReportHooks.h"
 #include "platform/UserRegistry.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the text-mode hand-over, at 96 dpi and 80 % unless a test says otherwise.
 #include "acquisition/reports/ReportEngine.h"
 #include "acquisition/reports/ReportHooks.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 #include "tests/reports/RecordingCanvas.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // Storing report command lines: blocks, pages, the position estimate and its breaks.
 #include "acquisition/reports/ReportEngine.h"
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The help files of the program folder: each one a real PDF that poppler reads, holding
 // the texts of its window; and the renderer that makes them, which must paginate
 // without losing or repeating a line and number every page.
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

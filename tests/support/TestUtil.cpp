@@ -1,4 +1,4 @@
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <QAbstractButton>
 #include <QApplication>

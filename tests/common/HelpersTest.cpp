@@ -1,6 +1,6 @@
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PlacementStore.h"
+#include "platform/gui/PlacementStore.h"
 
 #include "platform/IniFile.h"
 #include "platform/UserRegistry.h"

@@ -1,4 +1,4 @@
-#include "acquisition/core/Helpers.h"
+#include "common/Helpers.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,8 @@
 #include <clocale>
 #include <cstdio>
 
-#include "tests/common/TestUtil.h"
+#include "tests/support/TestUtil.h"
+#include "platform/ProductNames.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         qputenv("LANG", wanted);
     }
     QApplication app(argc, argv);
+    SetProductNames({QStringLiteral("KOVIN"), QStringLiteral("KOVIN_COMPORT_TABLE")});
     // A run meant for a German desktop that silently ran under "C" would prove nothing.
     if (!wanted.isEmpty() && (!std::setlocale(LC_ALL, nullptr) || *std::localeconv()->decimal_point != ',')) {
         std::fprintf(stderr, "the locale %s is not installed (run scripts/setup.sh)\n", wanted.constData());
