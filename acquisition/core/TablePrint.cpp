@@ -1,12 +1,8 @@
 #include "acquisition/core/TablePrint.h"
 
-#include "acquisition/core/Dialogs.h"
-#include "common/Helpers.h"
 #include "acquisition/core/Settings.h"
-#include "acquisition/core/TableWindow.h"
-#include "acquisition/reports/Report.h"
+#include "common/Helpers.h"
 #include "platform/dbf/DbfTable.h"
-#include "platform/StrHolder.h"
 
 namespace {
 
@@ -21,17 +17,10 @@ constexpr TPrintColumn BodyCells[] = {{"DAUER", 0}, {"O2", 1},     {"CO2", 1}, {
 
 // One numeric cell of the current record; "TR015" alone when the table has no such
 // field or the record holds no value.
-void PrintCell(const TDbfTable& Table, const QString& FieldName, int Decimals) {
+QString PrintCell(const TDbfTable& Table, const QString& FieldName, int Decimals) {
     const TDbfField* f = Table.FindField(FieldName);
-    if (!f || f->AsString().isEmpty())
-        AddPrintCommand(QStringLiteral("TR015"));
-    else
-        AddPrintCommand(QStringLiteral("TR015") + FloatToStrDec(0, Decimals, f->AsFloat()));
-}
-
-void AddLines(std::initializer_list<QString> lines) {
-    for (const QString& l : lines)
-        AddPrintCommand(l);
+    if (!f || f->AsString().isEmpty()) return QStringLiteral("TR015");
+    return QStringLiteral("TR015") + FloatToStrDec(0, Decimals, f->AsFloat());
 }
 
 // Holds the grid's updates for the pass and puts the table back on its first record.
@@ -55,15 +44,16 @@ private:
 
 } // namespace
 
-void PrintTable(TFormdaten& Form) {
-    TDbfTable& table = *Form.Table;
-    const TStrHolder& T = *Form.T;
-    const int level = Form.FTableLevel;
+TTablePrintout MakeTablePrintout(TDbfTable& table, const QStringList& T, int level, const QString& tableName) {
     const QString unitField = QStringLiteral("EinheitTOX");
     const QString refField = QStringLiteral("BezugO2");
-    bool mixed = false;
+    TTablePrintout out;
+    QStringList& lines = out.Lines;
+    auto AddPrintCommand = [&lines](const QString& line) { lines.append(line); };
+    auto AddLines = [&lines](std::initializer_list<QString> more) {
+        for (const QString& l : more) lines.append(l);
+    };
 
-    ResetReport();
     table.First();
     {
         TPassGuard pass(table);
@@ -73,13 +63,13 @@ void PrintTable(TFormdaten& Form) {
         if (level >= 4) refO2 = table.FieldByName(refField).AsString();
 
         AddLines({QStringLiteral("ORL"), QStringLiteral("ML020"), QStringLiteral("H+"),
-                  QStringLiteral("ZE012   Arial"), QStringLiteral("T+") + Form.FTableName,
+                  QStringLiteral("ZE012   Arial"), QStringLiteral("T+") + tableName,
                   QStringLiteral("NL"), QStringLiteral("ZE008i  Arial")});
         // The title row and the unit row, one cell per column of the body.
-        AddLines({QStringLiteral("TR007") + T[6], QStringLiteral("TL030") + T[7]});
+        AddLines({QStringLiteral("TR007") + T.value(6), QStringLiteral("TL030") + T.value(7)});
         for (const QString& title :
-             {T[8], QStringLiteral("O2"), QStringLiteral("CO2"), QStringLiteral("CO"), QStringLiteral("NO"),
-              QStringLiteral("SO2"), QStringLiteral("NO2"), QStringLiteral("NOx"), T[9], T[10],
+             {T.value(8), QStringLiteral("O2"), QStringLiteral("CO2"), QStringLiteral("CO"), QStringLiteral("NO"),
+              QStringLiteral("SO2"), QStringLiteral("NO2"), QStringLiteral("NOx"), T.value(9), T.value(10),
               QStringLiteral("P"), QStringLiteral("Lambda"), QStringLiteral("Eta"), QStringLiteral("Qa")})
             AddPrintCommand(QStringLiteral("TR015") + title);
         AddLines({QStringLiteral("NL"), QStringLiteral("TR007"), QStringLiteral("TL030")});
@@ -97,17 +87,18 @@ void PrintTable(TFormdaten& Form) {
                             FloatToStrDec(0, 0, table.FieldByName(QStringLiteral("NUMMER")).AsFloat()));
             AddPrintCommand(QStringLiteral("TL030") + table.FieldByName(QStringLiteral("ZEIT")).AsString());
             for (const TPrintColumn& c : BodyCells)
-                PrintCell(table, QLatin1String(c.Field), c.Decimals);
+                AddPrintCommand(PrintCell(table, QLatin1String(c.Field), c.Decimals));
             AddPrintCommand(QStringLiteral("NL"));
             if ((level >= 3 && table.FieldByName(unitField).AsString() != unit) ||
                 (level >= 4 && table.FieldByName(refField).AsString() != refO2))
-                mixed = true;
+                out.MixedUnits = true;
             table.Next();
         }
     }
-    if (mixed)
-        ShowInfo(German ? QStringLiteral(
-                              "ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
-                        : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referenced"));
-    ShowReport();
+    return out;
+}
+
+QString MixedUnitsWarning() {
+    return German ? QStringLiteral("ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
+                  : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referenced");
 }

@@ -1,10 +1,21 @@
 #pragma once
-// The printout of the table window's measurement table: a header block with the file
-// name, the column titles and the units, then one line per record, handed to the
-// report window as report command lines. Warns when the table mixes toxic gas units
-// or reference O2 values.
-class TFormdaten;
+// The printout of a measurement table as report command lines: a header block with the
+// file name, the column titles and the units, then one line per record.
+#include <QString>
+#include <QStringList>
 
-// Leaves the table on its first record. Errors of the table engine (DbfError) reach
-// the caller after the table's grid updates were resumed.
-void PrintTable(TFormdaten& Form);
+class TDbfTable;
+
+struct TTablePrintout {
+    QStringList Lines;
+    // The table mixes toxic gas units (level 3 on) or reference O2 values (level 4).
+    bool MixedUnits = false;
+};
+
+// `Titles` are the table window's texts (index 6 to 10 name the first columns and the
+// temperatures); `Level` is the table's level. Leaves the table on its first record,
+// with its grid updates resumed, also when the engine throws (DbfError).
+TTablePrintout MakeTablePrintout(TDbfTable& Table, const QStringList& Titles, int Level, const QString& TableName);
+
+// The warning shown with a printout of mixed units.
+QString MixedUnitsWarning();

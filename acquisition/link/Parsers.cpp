@@ -7,13 +7,6 @@
 #include <initializer_list>
 #include <optional>
 
-std::array<int, NtColumnCount> NtColumns = [] {
-    std::array<int, NtColumnCount> a{};
-    a.fill(NtUnusedColumn);
-    return a;
-}();
-int HeaderSeen = 0;
-
 namespace {
 
 // (21 - reference) / (21 - O2) for the O2 in MeasuredValues; none when there is no O2

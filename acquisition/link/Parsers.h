@@ -3,6 +3,7 @@
 // channel values out of it, converts the toxic gases to the unit the settings ask for
 // and writes them into the published measurement set. GUI thread only.
 #include "acquisition/core/Settings.h"
+#include "acquisition/link/InputState.h"
 
 #include <array>
 #include <cstdint>
@@ -26,12 +27,6 @@ inline constexpr std::array<int, NtCodeCount> NtChannelMap = {
     3007, 3005, 0,    3006};                                     // codes 30 to 33
 // clang-format on
 
-// Column codes of the 16 fields of a semicolon data line, from the last header line.
-inline constexpr int NtColumnCount = 16;
-inline constexpr int NtUnusedColumn = 255;
-extern std::array<int, NtColumnCount> NtColumns;
-// 1 once a header line has been parsed; the input window's clearing sets it back to 0.
-extern int HeaderSeen;
 
 // The unit conversion of the converting parsers: ppm to mg/m³ when ShowMg is on,
 // then to the reference O2 when O2Reference is on. Reads the current O2 from

@@ -1,0 +1,43 @@
+#include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormGlobal.h"
+#include "acquisition/forms/FormMain.h"
+#include "acquisition/core/Settings.h"
+#include "acquisition/app/Startup.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/Report.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Module initialisation: the paths first, then the guard; nothing else exists yet.
+    InitProgramPaths(QCoreApplication::applicationFilePath());
+    CheckSingleInstance();
+    app.setApplicationName(QStringLiteral("KOVIN"));
+    app.setOrganizationName(QStringLiteral("HVL"));
+
+    // The auto-created forms, in their fixed order, before the general settings. The
+    // forms of parts still to come (adapter, profiles, languages, mail, profile dialog,
+    // bridge client) take their places in this order as they arrive.
+    new TFormMain;
+    new TFormGlobal(&app);
+    FormMain->LinkToolImages();
+    new TFormPrint(nullptr);
+    auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
+    FormDialogs = dialogs;
+    new TFormEingang(nullptr);
+
+    ReadSettings();
+
+    FormMain->showMaximized();
+    const int rc = app.exec();
+
+    // The forms go, then the module shutdown.
+    delete FormEingang;
+    delete dialogs;
+    delete FormPrint;
+    delete FormMain;
+    ReleaseSingleInstance();
+    return rc;
+}

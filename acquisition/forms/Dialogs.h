@@ -1,0 +1,43 @@
+#pragma once
+// The standard and the program's own message boxes, help, and opening documents and
+// programs with a box on failure.
+#include "acquisition/forms/FormVariables.h"
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+
+void ShowError(const QString& Msg);
+void ShowInfo(const QString& Msg);
+bool AskYesNo(const QString& Msg);
+
+// The form of the program's own borderless boxes; one instance per call.
+class TFormDialogs : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormDialogs(QWidget* parent = nullptr);
+    QFrame* Panel;
+    QLabel* Label1;
+    QLabel* ImageError;
+    QLabel* ImageInfo;
+    QLabel* ImageFrage;
+    QPushButton* BTOK;
+    QPushButton* BtJa;
+    QPushButton* BtNein;
+
+    enum class Kind { Error, Info, Question };
+    enum ModalResult { mrNone = 0, mrOk = 1, mrYes = 6, mrNo = 7 };
+    // Sets the text, the buttons and every size as the boxes lay themselves out.
+    void Prepare(Kind kind, const QString& Msg);
+};
+
+
+void ErrorDialog(const QString& Msg);
+void InfoDialog(const QString& Msg);
+bool QuestionDialog(const QString& Msg);
+
+void OpenHelpTopic(const QString& Topic);
+bool OpenDocument(const QString& FileName);
+bool RunProgram(const QString& CommandLine);

@@ -1,0 +1,320 @@
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/InputState.h"
+#include "acquisition/link/Serial.h"
+#include "platform/IniFile.h"
+
+#include "tests/support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testutil::ClickInNextModal;
+using testutil::PtyPair;
+
+namespace {
+
+struct InputWindow : ::testing::Test {
+    QTemporaryDir prog;
+    PtyPair pty;
+    std::unique_ptr<TFormEingang> form;
+    QProcess holder;
+
+    void SetUp() override {
+        ASSERT_TRUE(pty.Start());
+        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        InitProgramPaths(prog.filePath("kovin"));
+        ResetSettingsToInitial();
+        MeasuredValues.Clear();
+        PendingValues.Clear();
+    }
+    void TearDown() override {
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished(5000);
+        }
+        form.reset();
+        qunsetenv("KOVIN_COMPORT_TABLE");
+    }
+    void settings(const QByteArray& eingang) { testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\n" + eingang); }
+    void create() { form = std::make_unique<TFormEingang>(); }
+    // One pump tick, run by hand with the window's own timer held.
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            form->Timer1Timer();
+            form->Timer1->stop(); // the handler starts it again; here the test counts the ticks
+        }
+    }
+    QStringList log() const { return form->Memo1->toPlainText().split('\n'); }
+};
+
+TEST_F(InputWindow, LinesFromThePortReachTheMeasurementSet) {
+    settings("Comport=5\r\nGeraet=3\r\nBaudrate=9600\r\n");
+    create();
+    EXPECT_EQ(form->EditComport->currentText(), "Com5");
+    EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
+    EXPECT_EQ(DeviceType, 3);
+    testutil::RawEnd analyser(pty.Far());
+    EXPECT_EQ(analyser.ReceiveUntil(" "), " "); // the blank written after opening
+    form->show();
+    // LF and TAB never reach a line; CR LF ends one line; bytes 0x80-0xFF stay.
+    analyser.Send("051G 20.9 \r\n052G\t  9,85 \r\n\xC4nderung \xB0\r");
+    ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chCO2]; }));
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chCO2], 9.85);
+    ASSERT_TRUE(testutil::WaitFor([&] { return log().size() >= 3; }));
+    EXPECT_EQ(log(), (QStringList{"051G 20.9 ", "052G  9,85 ", QStringLiteral("Änderung °")}));
+    // The close command reaches the analyser.
+    form->ClosePort();
+    EXPECT_EQ(analyser.ReceiveUntil("W904\r"), "W904\r");
+    EXPECT_EQ(form->LabelStatus->text(), "RS232 closed");
+}
+
+TEST_F(InputWindow, BurstIsTakenInSlicesOf4096WithoutLoss) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->Timer1->stop();
+    form->show();
+    QByteArray burst;
+    for (int i = 0; i < 500; ++i) burst += QByteArray("041G ") + QByteArray::number(100 + i).rightJustified(6) + " \r";
+    ASSERT_GT(burst.size(), 4096);
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send(burst);
+    ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial->InQueueCount() == burst.size(); }));
+    tick();
+    EXPECT_EQ(form->Serial->InQueueCount(), burst.size() - 4096);
+    tick();
+    EXPECT_EQ(form->Serial->InQueueCount(), 0);
+    const QStringList lines = log();
+    ASSERT_EQ(lines.size(), 500);
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(lines[i].mid(5).trimmed(), QString::number(100 + i));
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chTG], 599);
+}
+
+TEST_F(InputWindow, DataAgeClearsOnceAndStops) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->Timer1->stop();
+    for (int type : {3, 1}) {
+        DeviceType = type;
+        const int limit = type == 1 ? 1200 : 100;
+        TicksSinceData = 0;
+        MeasuredValues.Present[chO2] = true;
+        tick(limit - 1);
+        EXPECT_TRUE(MeasuredValues.Present[chO2]) << type;
+        EXPECT_EQ(TicksSinceData, limit - 1);
+        tick();
+        EXPECT_FALSE(MeasuredValues.Present[chO2]) << type;
+        EXPECT_EQ(TicksSinceData, limit);
+        MeasuredValues.Present[chO2] = true; // stale values the silence already cleared once
+        tick(5);
+        EXPECT_EQ(TicksSinceData, limit);
+        EXPECT_TRUE(MeasuredValues.Present[chO2]) << "cleared twice for type " << type;
+    }
+    // Without an input path the age stands still.
+    form->ClosePort();
+    TicksSinceData = 3;
+    tick(200);
+    EXPECT_EQ(TicksSinceData, 3);
+}
+
+TEST_F(InputWindow, StopDropsLinesButTheAgeRunsOn) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->Timer1->stop();
+    form->show();
+    form->cbStop->setChecked(true);
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send("051G 20.9 \r051G 20.8 \r");
+    ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial->InQueueCount() == 22; }));
+    TicksSinceData = 7;
+    tick();
+    EXPECT_FALSE(MeasuredValues.Present[chO2]);
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(TicksSinceData, 8);
+    EXPECT_TRUE(form->Pump.LineBuffer.isEmpty());
+}
+
+TEST_F(InputWindow, PortThatDoesNotOpenShowsErrorAndInitError) {
+    settings("Comport=7\r\nGeraet=3\r\n");
+    const QByteArray before = testutil::ReadAll(prog.filePath("Kovin.ini"));
+    create();
+    // COM7 is not listed: nothing is chosen and nothing opens, without a box.
+    EXPECT_EQ(form->EditComport->currentIndex(), -1);
+    EXPECT_EQ(form->LabelStatus->text(), "Init-Error");
+    // COM5 is listed, but its device is gone by the time the user chooses it.
+    pty.Stop();
+    form->EditComport->setCurrentText("Com5");
+    auto box = ClickInNextModal("OK");
+    form->EditComportChange();
+    EXPECT_EQ(box->Title, "Fehler");
+    EXPECT_EQ(box->Text, QStringLiteral("Fehler beim Öffnen der Schnittstelle  COM5\nÄndern Sie bitte die Schnittstelle im "
+                                        "Menu\nSonderfunktionen Serielle Schnittstelle"));
+    EXPECT_EQ(form->LabelStatus->text(), "Init-Error");
+    EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
+}
+
+TEST_F(InputWindow, PortHeldByAnotherProcessIsNotListedAndDoesNotOpen) {
+    // Another program holds COM5: this binary again, running only the holder below.
+    holder.setProgram(QCoreApplication::applicationFilePath());
+    holder.setArguments({"--gtest_also_run_disabled_tests", "--gtest_filter=PortHolder.DISABLED_HoldsCom5UntilKilled"});
+    holder.start();
+    ASSERT_TRUE(testutil::WaitFor([&] { return holder.readAllStandardOutput().contains("held COM5"); }, 10000));
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    EXPECT_EQ(form->EditComport->findText("Com5"), -1); // not listed while held
+    EXPECT_EQ(form->LabelStatus->text(), "Init-Error");
+    EXPECT_FALSE(form->Serial->Active);
+    holder.kill();
+    holder.waitForFinished(5000);
+    // Free again: a new scan lists it and choosing it opens it, stale lock or not.
+    form->ScanComPorts();
+    ASSERT_NE(form->EditComport->findText("Com5"), -1);
+    form->EditComport->setCurrentText("Com5");
+    form->EditComportChange();
+    EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
+}
+
+TEST_F(InputWindow, SettingsSectionRoundTrips) {
+    settings("VX2400_NAME=\r\nVX2400_MAC=\r\nHOST=bridge.local\r\nPORT=30005\r\nComport=5\r\nGeraet=6\r\nBaudrate=19200\r\n"
+             "TCP_ACTIVE=0\r\n");
+    create();
+    EXPECT_EQ(Baud, 19200);
+    EXPECT_EQ(form->EditBaudrate->currentText(), "1200 Baud");
+    ASSERT_TRUE(form->Serial->Active);
+    EXPECT_EQ(form->Serial->Handle->baudRate(), 19200);
+    EXPECT_EQ(form->BridgeHost, "bridge.local");
+    EXPECT_EQ(form->BridgePort, 30005);
+    form->show();
+    EXPECT_EQ(form->EditGeraet->currentText(), "HVL MiraNT");
+    form->SaveSettings();
+    IniFile ini(prog.filePath("Kovin.ini"));
+    EXPECT_EQ(ini.ReadString("Eingang", "COMPORT", ""), "5");
+    EXPECT_EQ(ini.ReadString("Eingang", "GERAET", ""), "6");
+    EXPECT_EQ(ini.ReadString("Eingang", "Baudrate", ""), "19200");
+    EXPECT_EQ(ini.ReadString("Eingang", "TCP_ACTIVE", ""), "0");
+    EXPECT_EQ(ini.ReadString("Eingang", "HOST", ""), "bridge.local"); // only read, never written
+    // "non" is stored as -1.
+    form->EditComport->setCurrentText("non");
+    form->SaveSettings();
+    EXPECT_EQ(ini.ReadString("Eingang", "COMPORT", ""), "-1");
+}
+
+TEST_F(InputWindow, MissingSettingsGiveDefaultsAndNoPort) {
+    create();
+    EXPECT_EQ(ComPort, -1);
+    EXPECT_EQ(DeviceType, 3);
+    EXPECT_EQ(Baud, 9600);
+    EXPECT_EQ(form->BridgeHost, "localhost");
+    EXPECT_EQ(form->BridgePort, 30000);
+    EXPECT_EQ(form->LabelStatus->text(), "Init-Error"); // no box without a chosen port
+    EXPECT_EQ(form->EditComport->itemText(form->EditComport->count() - 1), "non");
+    EXPECT_NE(form->EditComport->findText("Com5"), -1);
+}
+
+TEST_F(InputWindow, UnpluggedDeviceIsReportedAndReopens) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->Timer1->stop();
+    {
+        testutil::RawEnd analyser(pty.Far());
+        analyser.Send("051G 20.9 \r");
+        ASSERT_TRUE(testutil::WaitFor([&] {
+            tick();
+            return MeasuredValues.Present[chO2];
+        }));
+    }
+    pty.Stop();
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        tick();
+        return form->LabelStatus->text() == "RS232 closed";
+    }));
+    tick(100); // the age runs on and clears the stale values
+    EXPECT_FALSE(MeasuredValues.Present[chO2]);
+    ASSERT_TRUE(pty.Start());
+    form->EditComport->setCurrentText("Com5");
+    form->EditComportChange(); // the user chooses the port again
+    EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send("051G 20.5 \r");
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        tick();
+        return MeasuredValues.Present[chO2];
+    }));
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.5);
+}
+
+TEST_F(InputWindow, LineWithoutCarriageReturnStopsGrowing) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->Timer1->stop();
+    testutil::RawEnd analyser(pty.Far());
+    analyser.Send(QByteArray(3000, 'x') + "\n" + QByteArray(3000, 'y')); // LF only, never CR
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        tick();
+        return form->Serial->InQueueCount() == 0 && form->Pump.LineBuffer.size() == MaxLineLength;
+    }));
+    analyser.Send("\r051G 20.9 \r"); // the next CR ends the overlong line; the next line is whole
+    ASSERT_TRUE(testutil::WaitFor([&] {
+        tick();
+        return MeasuredValues.Present[chO2];
+    }));
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
+}
+
+TEST_F(InputWindow, LogKeeps501Lines) {
+    create();
+    for (int i = 1; i <= 502; ++i) form->AddLog(QString::number(i));
+    const QStringList lines = log();
+    ASSERT_EQ(lines.size(), 501);
+    EXPECT_EQ(lines.first(), "2");
+    EXPECT_EQ(lines.last(), "502");
+}
+
+TEST_F(InputWindow, CloseAsksToSaveAndNoKeepsTheButton) {
+    settings("Comport=5\r\nGeraet=3\r\n");
+    create();
+    form->show();
+    form->EditGeraet->setCurrentIndex(0);
+    form->EditGeraetChange();
+    ASSERT_TRUE(form->BTSave->isEnabled());
+    auto box = ClickInNextModal("&Nein");
+    form->close();
+    EXPECT_EQ(box->Text, "Neue Einstellungen speichern ?");
+    EXPECT_TRUE(form->BTSave->isEnabled());
+    EXPECT_EQ(IniFile(prog.filePath("Kovin.ini")).ReadString("Eingang", "Geraet", ""), "3");
+    form->show();
+    ClickInNextModal("&Ja");
+    form->close();
+    EXPECT_FALSE(form->BTSave->isEnabled());
+    EXPECT_EQ(IniFile(prog.filePath("Kovin.ini")).ReadString("Eingang", "Geraet", ""), "1");
+}
+
+// Not a test of its own: the other program that holds a port, started by the test above.
+TEST(PortHolder, DISABLED_HoldsCom5UntilKilled) {
+    TSerial s;
+    s.Port = 5;
+    s.Open();
+    ASSERT_FALSE(s.Error);
+    std::printf("held COM5\n");
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormGlobal.h"
+#include "acquisition/forms/FormMain.h"
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/TableWindow.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/InputState.h"
+#include "acquisition/link/Serial.h"
+#include "platform/IniFile.h"
+
+#include "tests/support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QLineEdit>
+#include <QTimer>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+
+using testutil::ClickInNextModal;
+
+namespace {
+
+// Types a name into the file dialog and accepts it, as a user does.
+void type(QWidget* dialog, const QString& path) {
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+struct MainWindow : ::testing::Test {
+    QTemporaryDir prog, data;
+    testutil::PtyPair pty;
+    std::unique_ptr<TFormGlobal> global;
+    std::unique_ptr<TFormEingang> input;
+    std::unique_ptr<TFormMain> main;
+
+    void SetUp() override {
+        ASSERT_TRUE(pty.Start());
+        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        InitProgramPaths(prog.filePath("kovin"));
+        ResetSettingsToInitial();
+        ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", prog.filePath("file.new")));
+        testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
+        main = std::make_unique<TFormMain>();
+        global = std::make_unique<TFormGlobal>();
+        main->LinkToolImages();
+        input = std::make_unique<TFormEingang>();
+        ReadSettings();
+        DataPath = data.path() + "/";
+    }
+    void TearDown() override {
+        if (TableWindowOpen) delete TableWindow->parentWidget();
+        main.reset();
+        input.reset();
+        global.reset();
+        qunsetenv("KOVIN_COMPORT_TABLE");
+    }
+    // Answers the table dialog with a file name.
+    std::shared_ptr<testutil::ModalAnswer> choose(const QString& path) {
+        return testutil::AnswerNextModal([path](QWidget* w) {
+            ASSERT_NE(qobject_cast<QFileDialog*>(w), nullptr);
+            type(w, path);
+        });
+    }
+};
+
+TEST_F(MainWindow, ComponentsAndMenu) {
+    EXPECT_EQ(main->windowTitle(), "K O V I N");
+    EXPECT_EQ(main->ElPanelMainTop->height(), 58);
+    EXPECT_EQ(main->BtOpen->size(), QSize(80, 48));
+    EXPECT_EQ(main->BtOpen->text(), "Datentabelle");
+    EXPECT_EQ(main->BtOpen->toolTip(), QStringLiteral("Meßdaten Öffnen"));
+    EXPECT_FALSE(main->BtOpen->icon().isNull());
+    EXPECT_EQ(main->PanelAktiv->size(), QSize(98, 48));
+    EXPECT_FALSE(main->FileOpenItem->isEnabled());
+    QStringList captions;
+    for (QAction* a : main->MnDatei->actions()) captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, (QStringList{"&Neu", QStringLiteral("Ö&ffnen"), QStringLiteral("S&chließen"), "Diagramm", "-",
+                                     "Drucken", "Drucker Setup", "-", "&Beenden"}));
+}
+
+TEST_F(MainWindow, LampNeedsALinkAndFreshData) {
+    ASSERT_TRUE(input->Serial->Active);
+    struct Case {
+        bool linked;
+        int age;
+        bool lit;
+    } cases[] = {{true, 0, true}, {true, 9, true}, {true, 10, false}, {false, 0, false}};
+    for (const Case& c : cases) {
+        if (!c.linked) input->ClosePort();
+        TicksSinceData = c.age;
+        main->Timer1Timer();
+        EXPECT_EQ(main->PanelAktiv->isVisibleTo(main.get()), c.lit) << c.age;
+    }
+}
+
+TEST_F(MainWindow, NewTableIsACopyOfTheTemplateAndKeepsItsPath) {
+    const QDateTime stamp = QDateTime::fromString("2021-06-01T12:00:00", Qt::ISODate);
+    {
+        QFile f(prog.filePath("file.new"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(stamp, QFileDevice::FileModificationTime);
+    }
+    EXPECT_FALSE(main->FileCloseItem->isEnabled());
+    const QString path = data.filePath(QStringLiteral("Müller.dbf"));
+    choose(path);
+    main->BtOpenClick();
+    ASSERT_TRUE(TableWindowOpen);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).lastModified(), stamp);
+    EXPECT_EQ(testutil::ReadAll(path), testutil::ReadAll(prog.filePath("file.new")));
+    EXPECT_EQ(TableWindow->FFileName, path);
+    EXPECT_EQ(TableWindow->FTableName, QStringLiteral("Müller.dbf"));
+    EXPECT_EQ(TableWindow->FTableLevel, 4);
+    main->UpdateMenuItems();
+    EXPECT_TRUE(main->FileCloseItem->isEnabled());
+    EXPECT_TRUE(main->WindowTileItem->isEnabled());
+
+    // A second click brings the open table forward and asks nothing.
+    auto seen = testutil::AnswerNextModal([](QWidget* w) { w->close(); }, 300);
+    TFormdaten* first = TableWindow;
+    main->BtOpenClick();
+    testutil::Spin(350);
+    EXPECT_FALSE(seen->Seen);
+    EXPECT_EQ(TableWindow, first);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindow, MissingTemplateGivesErrorAndNoWindow) {
+    QFile::remove(prog.filePath("file.new"));
+    std::shared_ptr<testutil::ModalAnswer> box;
+    testutil::AnswerNextModal([&](QWidget* w) {
+        box = ClickInNextModal("&OK"); // the error box comes after the dialog
+        type(w, data.filePath("neu.dbf"));
+    });
+    main->BtOpenClick();
+    ASSERT_TRUE(box && box->Seen);
+    EXPECT_EQ(box->Text, "Vorlagedatei nicht gefunden");
+    EXPECT_FALSE(TableWindowOpen);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath("neu.dbf")));
+}
+
+TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
+    main->show();
+    QFile::remove(prog.filePath("Kovin.ini"));
+    testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
+    const QByteArray before = testutil::ReadAll(prog.filePath("Kovin.ini"));
+    auto box = ClickInNextModal("&Nein");
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(box->Text, "Programm beenden?");
+    EXPECT_TRUE(input->Serial->Active);
+    EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
+
+    testutil::RawEnd analyser(pty.Far());
+    ClickInNextModal("&Ja");
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(input->Serial->Active);
+    EXPECT_TRUE(analyser.ReceiveUntil("W904\r").endsWith("W904\r"));
+    IniFile ini(prog.filePath("Kovin.ini"));
+    EXPECT_EQ(ini.ReadString("Tabellen", "AktivO2", ""), "20,0");
+    EXPECT_EQ(ini.ReadString("Eingang", "Comport", ""), "5");
+}
+
+TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
+    input->EditComport->setCurrentIndex(-1);
+    auto box = ClickInNextModal("&OK");
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(testutil::WaitFor([&] { return box->Seen; }));
+    EXPECT_EQ(box->Text, "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!");
+    // Closing the hint is no new activation: it does not come again by itself.
+    auto again = ClickInNextModal("&OK", 500);
+    testutil::Spin(600);
+    EXPECT_FALSE(again->Seen);
+}
+
+} // namespace
