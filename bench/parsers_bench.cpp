@@ -54,10 +54,7 @@ void AddSemicolonBlock(std::vector<TypedLine>& out) {
 }
 
 void UseConvertingSettings() {
-    MeasuredValues.Clear();
-    PendingValues.Clear();
-    NtColumns.fill(NtUnusedColumn);
-    HeaderSeen = 0;
+    ResetInputState();
     ShowMg = true;
     O2Reference = true;
     O2ReferenceValue = 3.0;

@@ -192,8 +192,9 @@ QHash<QString, QString> IniFile::ReadSectionValues(const QString& section) const
     return values;
 }
 
-void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = linesForWrite(FFileName);
+namespace {
+// Sets one key in the file's lines as a single write would.
+void setValue(QStringList& lines, const QString& section, const QString& key, const QString& value) {
     const QString line = key + u'=' + value;
     qsizetype at = -1;
     if (findValue(lines, section, key, nullptr, &at)) {
@@ -211,6 +212,18 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             lines.insert(e, line);
         }
     }
+}
+} // namespace
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    QStringList lines = linesForWrite(FFileName);
+    setValue(lines, section, key, value);
+    writeLines(FFileName, lines);
+}
+
+void IniFile::WriteValues(const QList<IniValue>& values) {
+    QStringList lines = linesForWrite(FFileName);
+    for (const IniValue& v : values) setValue(lines, v.Section, v.Key, v.Value);
     writeLines(FFileName, lines);
 }
 

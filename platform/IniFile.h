@@ -4,6 +4,7 @@
 // its own line. Text is Windows-1252 with CR LF line ends.
 #include <QString>
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <stdexcept>
 
@@ -12,6 +13,12 @@ public:
     explicit IniFileError(const QString& message)
         : std::runtime_error(message.toStdString()), Message(message) {}
     QString Message;
+};
+
+struct IniValue {
+    QString Section;
+    QString Key;
+    QString Value;
 };
 
 class IniFile {
@@ -35,6 +42,9 @@ public:
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
+    // Several keys in one replace of the file, each as WriteString would set it: the
+    // file holds all of them or, when the write fails, none.
+    void WriteValues(const QList<IniValue>& values);
     void DeleteKey(const QString& section, const QString& key);
 
     // The integer rule of ReadInteger, for callers that read raw values themselves.

@@ -7,10 +7,12 @@
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/Report.h"
 
+#include "acquisition/forms/KovinApplication.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TKovinApplication app(argc, argv);
     // Module initialisation: the paths first, then the guard; nothing else exists yet.
     InitProgramPaths(QCoreApplication::applicationFilePath());
     CheckSingleInstance();

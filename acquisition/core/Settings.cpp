@@ -76,12 +76,14 @@ void WriteSettings() {
     IniFile ini(SettingsFileName());
     const QString tab = QStringLiteral("Tabellen");
     const QString main = QStringLiteral("Main");
-    ini.WriteString(tab, QStringLiteral("Datenpfad"), DataPath);
-    ini.WriteString(main, QStringLiteral("language"), LanguageName);
-    ini.WriteBool(main, QStringLiteral("MG"), ShowMg);
-    ini.WriteBool(main, QStringLiteral("Bezug"), O2Reference);
-    ini.WriteBool(main, QStringLiteral("BONUS"), BonusAllowed);
-    ini.WriteBool(main, QStringLiteral("TcpButton"), TcpButtonVisible);
-    ini.WriteString(main, QStringLiteral("BezugO2"), FloatToStrDec(0, 1, O2ReferenceValue));
-    ini.WriteString(tab, QStringLiteral("AktivO2"), FloatToStrDec(0, 1, ActivityO2));
+    const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    // One replace of the file: a crash never leaves it half updated.
+    ini.WriteValues({{tab, QStringLiteral("Datenpfad"), DataPath},
+                     {main, QStringLiteral("language"), LanguageName},
+                     {main, QStringLiteral("MG"), flag(ShowMg)},
+                     {main, QStringLiteral("Bezug"), flag(O2Reference)},
+                     {main, QStringLiteral("BONUS"), flag(BonusAllowed)},
+                     {main, QStringLiteral("TcpButton"), flag(TcpButtonVisible)},
+                     {main, QStringLiteral("BezugO2"), FloatToStrDec(0, 1, O2ReferenceValue)},
+                     {tab, QStringLiteral("AktivO2"), FloatToStrDec(0, 1, ActivityO2)}});
 }

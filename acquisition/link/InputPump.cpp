@@ -39,19 +39,24 @@ void TInputPump::handOver(const QString& Line) {
     ParseDeviceLine(Line);
 }
 
+bool TInputPump::Assemble(unsigned char Byte, QString& Line) {
+    if (Byte == 13) {
+        Line = LineBuffer;
+        LineBuffer.clear();
+        return true;
+    }
+    // A link that never sends CR must not grow the buffer without end.
+    if (Byte >= 32 && LineBuffer.size() < MaxLineLength) LineBuffer.append(Win1252Char(Byte));
+    return false;
+}
+
 int TInputPump::Feed(const QByteArray& Bytes) {
     int lines = 0;
+    QString line;
     for (const char c : Bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == 13) {
-            ++lines;
-            const QString line = LineBuffer;
-            LineBuffer.clear();
-            if (!Discard) handOver(line);
-        } else if (b >= 32 && LineBuffer.size() < MaxLineLength) {
-            // A link that never sends CR must not grow the buffer without end.
-            LineBuffer.append(Win1252Char(b));
-        }
+        if (!Assemble(static_cast<unsigned char>(c), line)) continue;
+        ++lines;
+        if (!Discard) handOver(line);
     }
     return lines;
 }

@@ -33,6 +33,9 @@ public:
     // The line assembly of the serial path: hands every complete line to the parser and
     // returns how many were complete.
     int Feed(const QByteArray& Bytes);
+    // One received byte into LineBuffer: CR ends the line (true, the line in `Line`),
+    // other control bytes are dropped, the rest is read as Windows-1252.
+    bool Assemble(unsigned char Byte, QString& Line);
     // Counts the data age up to the time-out and clears the sets once there.
     void AgeStep();
     // Both measurement sets and the semicolon header are forgotten.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using testutil::ReadAll;
@@ -84,6 +85,33 @@ TEST_F(SettingsFixture, WriteErrorReachesCallerAndMemoryStays) {
     ShowMg = true;
     EXPECT_THROW(WriteSettings(), IniFileError);
     EXPECT_TRUE(ShowMg);
+}
+
+// Every key goes into the file in one replace, so a crash never leaves it half updated:
+// the folder sees the settings file arrive exactly once.
+TEST_F(SettingsFixture, WriteIsOneReplaceOfTheFile) {
+    WriteAll(ini(), "[Tabellen]\r\nAktivO2=20,0\r\n[Eingang]\r\nComport=5\r\n");
+    ShowMg = true;
+    ActivityO2 = 19.5;
+    const int fd = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(inotify_add_watch(fd, dir.path().toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    WriteSettings();
+    int arrivals = 0;
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len && QString::fromLocal8Bit(e->name) == "Kovin.ini") ++arrivals;
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(fd);
+    EXPECT_EQ(arrivals, 1);
+    const IniFile f(ini());
+    EXPECT_EQ(f.ReadString("Main", "MG", ""), "1");
+    EXPECT_EQ(f.ReadString("Tabellen", "AktivO2", ""), "19,5");
+    EXPECT_EQ(f.ReadString("Eingang", "Comport", ""), "5");
 }
 
 TEST(MeasurementSet, CopiedAndClearedWhole) {

@@ -2,6 +2,7 @@
 // Shared set-up of the parser tests: every test starts from the state the input window
 // has after its creation (both sets empty, no header, default settings).
 #include "acquisition/core/Settings.h"
+#include "acquisition/link/InputPump.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "platform/Codec.h"
@@ -21,12 +22,7 @@ protected:
     void TearDown() override { ResetState(); }
 
     static void ResetState() {
-        MeasuredValues.Clear();
-        PendingValues.Clear();
-        NtColumns.fill(NtUnusedColumn);
-        HeaderSeen = 0;
-        DeviceType = 1;
-        TicksSinceData = 0;
+        ResetInputState();
         ResetSettingsToInitial();
     }
 
@@ -37,13 +33,16 @@ protected:
         BonusAllowed = bonus;
     }
 
-    // What the input pump makes of the received bytes of one line: control bytes
-    // dropped, the rest read as Windows-1252.
-    static QString LineFromBytes(const QByteArray& bytes) {
-        QByteArray kept;
-        for (char b : bytes)
-            if (static_cast<unsigned char>(b) >= 32) kept.append(b);
-        return FromWin1252(kept);
+    // What the input pump makes of the received bytes of one line (a CR inside them is
+    // dropped, so they stay one line).
+    static QString LineFromBytes(QByteArray bytes) {
+        bytes.replace('\r', QByteArray());
+        bytes.append('\r');
+        TInputPump pump;
+        QString line;
+        for (const char b : bytes)
+            if (pump.Assemble(static_cast<unsigned char>(b), line)) return line;
+        return line;
     }
 
     static void Feed(std::initializer_list<const char*> lines) {

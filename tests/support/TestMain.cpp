@@ -12,6 +12,11 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <memory>
+
+// A test binary may bring the program's own application class (the window tests do).
+QApplication* CreateTestApplication(int& argc, char** argv) __attribute__((weak));
+
 int main(int argc, char** argv) {
     // gtest_discover_tests runs the binary without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,7 +31,8 @@ int main(int argc, char** argv) {
         qputenv("LC_ALL", wanted);
         qputenv("LANG", wanted);
     }
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(CreateTestApplication ? CreateTestApplication(argc, argv)
+                                                            : new QApplication(argc, argv));
     SetProductNames({QStringLiteral("KOVIN"), QStringLiteral("KOVIN_COMPORT_TABLE")});
     // A run meant for a German desktop that silently ran under "C" would prove nothing.
     if (!wanted.isEmpty() && (!std::setlocale(LC_ALL, nullptr) || *std::localeconv()->decimal_point != ',')) {

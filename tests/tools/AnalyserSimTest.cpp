@@ -2,6 +2,7 @@
 // values it meant, with and without noise; and the real program, on a socat pty pair,
 // writes exactly those bytes, hears the close command and ends cleanly.
 #include "acquisition/core/Settings.h"
+#include "acquisition/link/InputPump.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "platform/Codec.h"
@@ -36,38 +37,22 @@ const QString SimProgram = QStringLiteral(KOVIN_BIN_DIR "/analyser-sim");
 // The state the input window has after its creation, with the default settings (ppm,
 // no reference), for one device type.
 void ResetInput(int deviceType) {
-    MeasuredValues.Clear();
-    PendingValues.Clear();
-    NtColumns.fill(NtUnusedColumn);
-    HeaderSeen = 0;
+    ResetInputState();
     DeviceType = deviceType;
-    TicksSinceData = 0;
     ResetSettingsToInitial();
 }
 
-// The input pump's treatment of received bytes: CR ends a line, other bytes below 32
-// are dropped, the rest is Windows-1252. A line cut off at the end waits for the rest.
+// The input pump, recording the longest line it handed over.
 class LinePump {
 public:
-    int Feed(const QByteArray& bytes) {
-        int lines = 0;
-        for (const char b : bytes) {
-            const auto c = static_cast<unsigned char>(b);
-            if (c == 13) {
-                Longest = std::max(Longest, FLine.size());
-                ParseDeviceLine(FLine);
-                FLine.clear();
-                ++lines;
-            } else if (c >= 32) {
-                FLine.append(Win1252Char(c));
-            }
-        }
-        return lines;
+    LinePump() {
+        FPump.LineSeen = [this](const QString& line) { Longest = std::max(Longest, line.size()); };
     }
+    int Feed(const QByteArray& bytes) { return FPump.Feed(bytes); }
     qsizetype Longest = 0;
 
 private:
-    QString FLine;
+    TInputPump FPump;
 };
 
 // The Mira sends no NOx: the program forms it at each NO2 line from the NO of this

@@ -1,0 +1,15 @@
+#pragma once
+// The application object of KOVIN. An error that escapes an event handler (a table or
+// settings file error, a range error) is shown in the error box, and the program goes
+// on with the next event, as the run-time library's default handler does.
+#include <QApplication>
+
+class TKovinApplication : public QApplication {
+    Q_OBJECT
+public:
+    TKovinApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows the error that escaped an event handler; call it inside a catch block.
+void ShowEscapedError();
