@@ -1,11 +1,16 @@
 #include "acquisition/reports/ReportEngine.h"
 
+#include <algorithm>
+
 #include "common/Helpers.h"
 
 #include <cmath>
 
 int RoundEven(double X) {
-    return static_cast<int>(std::nearbyint(X));
+    // Far off the page is still off the page: clamp before converting (a double beyond
+    // the int range has no int value), with room left for differences of two results.
+    if (!(X == X)) return 0;
+    return static_cast<int>(std::nearbyint(std::clamp(X, -double(RoundEvenLimit), double(RoundEvenLimit))));
 }
 
 double LineHeightOf(int SizePt) {

@@ -20,7 +20,9 @@ inline constexpr TColor clSilver = 0xC0C0C0;
 
 inline constexpr int ReportMaxPage = 200; // pages 0 to 200
 
-// Reals become whole numbers to the nearest, halves to the even neighbour.
+// Reals become whole numbers to the nearest, halves to the even neighbour; beyond
+// ±RoundEvenLimit they stop there (the canvas clips what lies off the page).
+inline constexpr int RoundEvenLimit = 1'000'000'000;
 int RoundEven(double X);
 
 // Line height of a font size in points, in millimetres.

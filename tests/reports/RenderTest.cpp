@@ -348,3 +348,27 @@ TEST(ReportRendering, UnknownAndShortLines) {
 }
 
 } // namespace
+
+namespace {
+
+// Positions far beyond any page (thousands of "X+999999" moves) are drawn where they
+// fall, clamped at the canvas's reach, never converted out of the int range.
+TEST(ReportRendering, PositionsFarOffThePageStayInTheIntRange) {
+    EXPECT_EQ(RoundEven(2.5), 2);
+    EXPECT_EQ(RoundEven(-3.5), -4);
+    EXPECT_EQ(RoundEven(1e300), RoundEvenLimit);
+    EXPECT_EQ(RoundEven(-1e300), -RoundEvenLimit);
+    EXPECT_EQ(RoundEven(std::numeric_limits<double>::infinity()), RoundEvenLimit);
+    EXPECT_EQ(RoundEven(std::nan("")), 0);
+
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i) lines << QStringLiteral("X+999999");
+    lines << QStringLiteral("LH010") << QStringLiteral("T+far");
+    Preview r;
+    auto c = r.Draw(lines);
+    const QStringList drawn = c->Only("Line");
+    ASSERT_EQ(drawn.size(), 1);
+    EXPECT_EQ(drawn.first(), QStringLiteral("Line %1,31 %1,31").arg(RoundEvenLimit));
+}
+
+} // namespace
