@@ -1,5 +1,7 @@
 #include "acquisition/reports/ReportEngine.h"
 
+#include "acquisition/reports/ReportGraphicsDrawer.h"
+#include "acquisition/reports/TextGridWriter.h"
 #include "common/Helpers.h"
 
 #include <cmath>
@@ -43,7 +45,11 @@ void TSectionStyle::Reset() {
     CellLinesCommand = DefaultCellLines;
 }
 
-TReportEngine::TReportEngine() {
+TReportEngine::TReportEngine()
+    : FOwnTextCellWriter(std::make_unique<TTextGridWriter>()),
+      FOwnGraphics(std::make_unique<TReportGraphicsDrawer>()) {
+    FTextCellWriter = FOwnTextCellWriter.get();
+    FGraphics = FOwnGraphics.get();
     for (TSectionStyle& s : FSectionStyles)
         s.Reset();
 }
