@@ -21,9 +21,15 @@ constexpr std::array<std::string_view, 107> Patterns = {
 
 constexpr int CodeC = 99, CodeB = 100, CodeA = 101, Fnc1 = 102, StartA = 103, Stop = 106;
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool InSetA(char16_t c) { return c < 96; }
-bool InSetB(char16_t c) { return c >= 32 && c < 128; }
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+bool InSetA(char16_t c) {
+    return c < 96;
+}
+bool InSetB(char16_t c) {
+    return c >= 32 && c < 128;
+}
 
 } // namespace
 

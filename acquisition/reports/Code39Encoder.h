@@ -2,9 +2,9 @@
 // Code 39 with the full ASCII extension: characters beyond the 43 of the basic set are
 // written as two basic characters ("a" as "+A"). No check character, a wide element
 // twice a narrow one, one narrow space between the characters.
+#include <optional>
 #include <QList>
 #include <QString>
-#include <optional>
 
 class TCode39Encoder {
 public:

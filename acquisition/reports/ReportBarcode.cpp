@@ -10,17 +10,27 @@
 
 namespace {
 
-int ModulePx(int Modul) { return Modul < 1 ? 1 : Modul; }
+int ModulePx(int Modul) {
+    return Modul < 1 ? 1 : Modul;
+}
 
 // Cosine and sine of a whole angle, exact at the quarter turns so that turned bars keep
 // whole pixel edges.
 void Turn(int Angle, double& Cos, double& Sin) {
     const int a = ((Angle % 360) + 360) % 360;
     switch (a) {
-    case 0: Cos = 1, Sin = 0; return;
-    case 90: Cos = 0, Sin = 1; return;
-    case 180: Cos = -1, Sin = 0; return;
-    case 270: Cos = 0, Sin = -1; return;
+    case 0:
+        Cos = 1, Sin = 0;
+        return;
+    case 90:
+        Cos = 0, Sin = 1;
+        return;
+    case 180:
+        Cos = -1, Sin = 0;
+        return;
+    case 270:
+        Cos = 0, Sin = -1;
+        return;
     default: {
         const double r = a * 3.14159265358979323846 / 180.0;
         Cos = std::cos(r);
@@ -33,10 +43,14 @@ void Turn(int Angle, double& Cos, double& Sin) {
 
 QList<int> TReportBarcode::Widths() const {
     switch (Typ) {
-    case bcCodeEAN128A: return TCode128Encoder::Encode(Text, TCode128Set::A);
-    case bcCodeEAN128B: return TCode128Encoder::Encode(Text, TCode128Set::B);
-    case bcCodeEAN128C: return TCode128Encoder::Encode(Text, TCode128Set::C);
-    case bcCode39Extended: break;
+    case bcCodeEAN128A:
+        return TCode128Encoder::Encode(Text, TCode128Set::A);
+    case bcCodeEAN128B:
+        return TCode128Encoder::Encode(Text, TCode128Set::B);
+    case bcCodeEAN128C:
+        return TCode128Encoder::Encode(Text, TCode128Set::C);
+    case bcCode39Extended:
+        break;
     }
     return TCode39Encoder::Encode(Text);
 }

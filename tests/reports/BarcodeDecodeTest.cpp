@@ -28,10 +28,8 @@ struct Symbol {
 };
 
 const Symbol Symbols[] = {
-    {1, "Ko-7 a%", "CODE-39:K+O-7 +A/E"},
-    {2, "KOVIN/17", "CODE-128:KOVIN/17"},
-    {3, "Kovin 17 b", "CODE-128:Kovin 17 b"},
-    {4, "0123456789", "CODE-128:0123456789"},
+    {1, "Ko-7 a%", "CODE-39:K+O-7 +A/E"},     {2, "KOVIN/17", "CODE-128:KOVIN/17"},
+    {3, "Kovin 17 b", "CODE-128:Kovin 17 b"}, {4, "0123456789", "CODE-128:0123456789"},
     {4, "12345", "CODE-128:12345"},
 };
 
@@ -43,7 +41,9 @@ struct Case {
     Scale Res;
 };
 
-QString ZbarImg() { return QStandardPaths::findExecutable(QStringLiteral("zbarimg")); }
+QString ZbarImg() {
+    return QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+}
 
 // Runs a program to its end (with a generous limit); its standard output.
 QString RunProgram(const QString& Program, const QStringList& Args) {
@@ -144,9 +144,9 @@ protected:
         const QRect region = Region(r, S, Angle);
         auto px = [f](int v) { return QString::number(RoundEven(v * f)); };
         const QString prefix = Dir.filePath(QStringLiteral("pdf%1").arg(Angle));
-        RunProgram(QStringLiteral("pdftoppm"),
-                   {"-r", QString::number(raster), "-gray", "-png", "-singlefile", "-x", px(region.left()), "-y",
-                    px(region.top()), "-W", px(region.width()), "-H", px(region.height()), pdf, prefix});
+        RunProgram(QStringLiteral("pdftoppm"), {"-r", QString::number(raster), "-gray", "-png", "-singlefile",
+                                                "-x", px(region.left()), "-y", px(region.top()), "-W",
+                                                px(region.width()), "-H", px(region.height()), pdf, prefix});
         return prefix + QStringLiteral(".png");
     }
 
@@ -168,8 +168,10 @@ TEST_P(BarcodeDecode, EveryKindReadsBackTurnedAndNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, BarcodeDecode,
-                         ::testing::Values(Case{Output::Png, Scale::Preview}, Case{Output::Png, Scale::Printer},
-                                           Case{Output::Pdf, Scale::Preview}, Case{Output::Pdf, Scale::Printer}),
+                         ::testing::Values(Case{Output::Png, Scale::Preview},
+                                           Case{Output::Png, Scale::Printer},
+                                           Case{Output::Pdf, Scale::Preview},
+                                           Case{Output::Pdf, Scale::Printer}),
                          [](const ::testing::TestParamInfo<Case>& i) {
                              return std::string(i.param.Out == Output::Png ? "Png" : "Pdf") +
                                     (i.param.Res == Scale::Preview ? "Preview" : "Printer");

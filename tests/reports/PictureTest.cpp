@@ -32,7 +32,9 @@ protected:
         ASSERT_TRUE(image.save(Dir.filePath(Name), "PNG"));
     }
     // A "PC" line for a 100 mm × 100 mm box.
-    QString Line(const QString& Name) const { return QStringLiteral("PC10001000") + Dir.path() + u'/' + Name; }
+    QString Line(const QString& Name) const {
+        return QStringLiteral("PC10001000") + Dir.path() + u'/' + Name;
+    }
     QStringList Draw(const QStringList& Lines) {
         R.ResetReport();
         for (const QString& l : Lines)
@@ -88,7 +90,8 @@ TEST_F(Pictures, SameFileInTwoCasesIsLoadedOnce) {
 TEST_F(Pictures, BackslashesAndCaseOfAReportLine) {
     WritePicture(QStringLiteral("Bilder/Firma.PNG"), 400, 300);
     const QString windowsName = Dir.path().replace(u'/', u'\\') + QStringLiteral("\\bilder\\firma.png");
-    EXPECT_THAT(Draw({QStringLiteral("PC10001000") + windowsName}), ElementsAre("Stretch 38,85 378x283 of 400x300"));
+    EXPECT_THAT(Draw({QStringLiteral("PC10001000") + windowsName}),
+                ElementsAre("Stretch 38,85 378x283 of 400x300"));
     // The upper-cased name is the cache key only; the file keeps its own spelling.
     EXPECT_EQ(TPictureCache::LocalPath(windowsName), Dir.filePath(QStringLiteral("Bilder/Firma.PNG")));
 }

@@ -22,7 +22,9 @@ QStringList MailText(const QStringList& Lines) {
     return r.FTextLines;
 }
 
-QString Blanks(int n) { return QString(n, u' '); }
+QString Blanks(int n) {
+    return QString(n, u' ');
+}
 
 TEST(TextGrid, FirstLinesOfThePagesAndTheColumnsOfFreeText) {
     const QStringList t = MailText({"T+Hello", "T+x", "PG", "T+zwei"});
@@ -72,8 +74,8 @@ TEST(TextGrid, CentredAndRightAlignedTextsStayInTheirColumns) {
 TEST(TextGrid, NewLinesAndVerticalMoves) {
     // One grid line per "NL" whatever the font; "Y+" moves Y but not the grid line,
     // "YY" sets the grid line from the new position (60 mm: line 14).
-    const QStringList t =
-        MailText({"ZE012   Arial", "T+a", "NL", "ZE008   Arial", "T+b", "NL", "T+c", "Y+050", "T+d", "YY050", "T+e"});
+    const QStringList t = MailText(
+        {"ZE012   Arial", "T+a", "NL", "ZE008   Arial", "T+b", "NL", "T+c", "Y+050", "T+d", "YY050", "T+e"});
     ASSERT_EQ(t.size(), 15);
     EXPECT_EQ(t[2], Blanks(4) + "a");
     EXPECT_EQ(t[3], Blanks(4) + "b");
