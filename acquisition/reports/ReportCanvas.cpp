@@ -66,6 +66,14 @@ void TPainterCanvas::StretchDraw(const QRect& Target, const QImage& Image) {
     FPainter.drawImage(Target, Image);
 }
 
+void TPainterCanvas::FillPolygon(const QPolygonF& Points, TColor Color) {
+    FPainter.save();
+    FPainter.setPen(Qt::NoPen);
+    FPainter.setBrush(ColorOf(Color));
+    FPainter.drawPolygon(Points);
+    FPainter.restore();
+}
+
 void TPainterCanvas::SetPen(int Width, bool Dashed, TColor Color) {
     FPen.setWidth(Width <= 1 ? 0 : Width);
     FPen.setStyle(Dashed ? Qt::DashLine : Qt::SolidLine);

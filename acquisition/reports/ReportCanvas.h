@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QPen>
+#include <QPolygonF>
 #include <QRect>
 #include <QString>
 
@@ -35,6 +36,8 @@ public:
     virtual void TextRect(const QRect& Clip, int X, int Y, const QString& Text) = 0;
     virtual int TextWidth(const QString& Text) = 0;
     virtual void StretchDraw(const QRect& Target, const QImage& Image) = 0;
+    // Fills the polygon in Color without an outline; pen and brush stay as they are.
+    virtual void FillPolygon(const QPolygonF& Points, TColor Color) = 0;
     // Width in pixels (below 1 draws one pixel wide).
     virtual void SetPen(int Width, bool Dashed, TColor Color) = 0;
     virtual void SetPenColor(TColor Color) = 0;
@@ -54,6 +57,7 @@ public:
     void TextRect(const QRect& Clip, int X, int Y, const QString& Text) override;
     int TextWidth(const QString& Text) override;
     void StretchDraw(const QRect& Target, const QImage& Image) override;
+    void FillPolygon(const QPolygonF& Points, TColor Color) override;
     void SetPen(int Width, bool Dashed, TColor Color) override;
     void SetPenColor(TColor Color) override;
     void SetBrushColor(TColor Color) override;

@@ -1,9 +1,10 @@
 #include "acquisition/reports/ReportEngine.h"
 
-#include <algorithm>
-
+#include "acquisition/reports/ReportGraphicsDrawer.h"
+#include "acquisition/reports/TextGridWriter.h"
 #include "common/Helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 int RoundEven(double X) {
@@ -48,7 +49,11 @@ void TSectionStyle::Reset() {
     CellLinesCommand = DefaultCellLines;
 }
 
-TReportEngine::TReportEngine() {
+TReportEngine::TReportEngine()
+    : FOwnTextCellWriter(std::make_unique<TTextGridWriter>()),
+      FOwnGraphics(std::make_unique<TReportGraphicsDrawer>()) {
+    FTextCellWriter = FOwnTextCellWriter.get();
+    FGraphics = FOwnGraphics.get();
     for (TSectionStyle& s : FSectionStyles)
         s.Reset();
 }

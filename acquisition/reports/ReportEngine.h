@@ -5,12 +5,15 @@
 // instance; tests and benchmarks use the class on its own.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
 class TReportCanvas;
 class TTextCellWriter;
 class TReportGraphics;
+class TTextGridWriter;
+class TReportGraphicsDrawer;
 
 // Colour value of the platform: red in the low byte, blue in the third.
 using TColor = int32_t;
@@ -124,6 +127,7 @@ public:
     QStringList FTextLines;
 
     // Provided by the mail text rendering and the pictures and barcodes; not owned.
+    // They start as the engine's own text grid and picture and barcode drawing.
     TTextCellWriter* FTextCellWriter = nullptr;
     TReportGraphics* FGraphics = nullptr;
 
@@ -136,6 +140,9 @@ protected:
     virtual void OrientationChanged() {}
 
 private:
+    std::unique_ptr<TTextGridWriter> FOwnTextCellWriter;
+    std::unique_ptr<TReportGraphicsDrawer> FOwnGraphics;
+
     void SetOrientation(bool Landscape);
     bool StoreStructural(const QString& Code, const QString& Line);
     void UpdateEstimate(const QString& Code, const QString& Line);

@@ -41,6 +41,12 @@ public:
                    .arg(Image.width())
                    .arg(Image.height());
     }
+    void FillPolygon(const QPolygonF& Points, TColor Color) override {
+        QStringList corners;
+        for (const QPointF& p : Points)
+            corners << QStringLiteral("%1,%2").arg(p.x(), 0, 'g', 6).arg(p.y(), 0, 'g', 6);
+        Ops << QStringLiteral("Fill %1 %2").arg(hex(Color), corners.join(u' '));
+    }
     void SetPen(int Width, bool Dashed, TColor Color) override {
         Ops << QStringLiteral("Pen %1 %2 %3").arg(Width).arg(Dashed ? "dash" : "solid").arg(hex(Color));
     }
