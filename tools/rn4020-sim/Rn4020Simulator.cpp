@@ -38,7 +38,7 @@ void Rn4020Simulator::Command(const QByteArray& line) {
         if (line == "R,1") Reboot();
         return;
     }
-    const QByteArray name = line.left(line.indexOf(','));
+    const QByteArray name = line.split(',').first();
     if (FOptions.ErrCommands.contains(name)) {
         Reply("ERR");
         return;
