@@ -2,8 +2,8 @@
 // The GPIO latch of a Silicon Labs CP210x USB serial chip, addressed by the serial
 // device (tty) the chip provides. Every call either does what it says and returns
 // true, or returns false (no such chip, no access, a failed transfer).
-#include <QString>
 #include <cstdint>
+#include <QString>
 
 class Cp210xGpio {
 public:

@@ -34,9 +34,10 @@ bool LibUsbControl::Open(int bus, int address) {
 bool LibUsbControl::ControlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                                     QByteArray& data) {
     if (!FHandle || data.size() > 0xFFFF) return false;
-    const int n = libusb_control_transfer(FHandle, requestType, request, value, index,
-                                          data.isEmpty() ? nullptr : reinterpret_cast<unsigned char*>(data.data()), uint16_t(data.size()),
-                                          TransferTimeoutMs);
+    const int n =
+        libusb_control_transfer(FHandle, requestType, request, value, index,
+                                data.isEmpty() ? nullptr : reinterpret_cast<unsigned char*>(data.data()),
+                                uint16_t(data.size()), TransferTimeoutMs);
     if (n < 0) return false;
     if (requestType & LIBUSB_ENDPOINT_IN) data.resize(n);
     return true;

@@ -37,7 +37,8 @@ bool LibUsbCp210xGpio::FindUsbDevice(const QString& ttyDevice, int& bus, int& ad
     // The device folder of a USB serial port lies below its interface, which lies
     // below the USB device: the first folder upwards with a bus and device number.
     while (!dir.isEmpty() && dir.startsWith(top) && dir != top) {
-        if (readNumber(dir + QStringLiteral("/busnum"), bus) && readNumber(dir + QStringLiteral("/devnum"), address))
+        if (readNumber(dir + QStringLiteral("/busnum"), bus) &&
+            readNumber(dir + QStringLiteral("/devnum"), address))
             return true;
         const QString parent = QFileInfo(dir).path();
         if (parent == dir) break;

@@ -30,7 +30,8 @@ public:
     bool FindUsbDevice(const QString& ttyDevice, int& bus, int& address) const;
 
 private:
-    bool Transfer(const QString& ttyDevice, uint8_t requestType, uint16_t value, uint16_t index, QByteArray& data);
+    bool Transfer(const QString& ttyDevice, uint8_t requestType, uint16_t value, uint16_t index,
+                  QByteArray& data);
 
     std::unique_ptr<UsbControl> FUsb;
     QString FSysfsRoot;

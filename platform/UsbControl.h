@@ -1,8 +1,8 @@
 #pragma once
 // Control transfers to one USB device, found by bus number and device address: the
 // seam right above the operating system's USB access.
-#include <QByteArray>
 #include <cstdint>
+#include <QByteArray>
 
 class UsbControl {
 public:

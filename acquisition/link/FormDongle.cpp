@@ -19,7 +19,9 @@ constexpr int ConnectPauseMs = 500;
 constexpr int ScanTicks = 5;
 } // namespace
 
-TFormDongle::TFormDongle(QObject* owner) : QObject(owner) { setObjectName(QStringLiteral("FormDongle")); }
+TFormDongle::TFormDongle(QObject* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("FormDongle"));
+}
 
 void TFormDongle::Command(const QString& text) {
     Link->SetState(TFormRs232Lib::StateReady);

@@ -34,7 +34,8 @@ void TFormRs232Lib::WaitForEvent(bool wakeOnData) {
     QEventLoop loop;
     connect(&Rs232Timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &TFormRs232Lib::abortRequested, &loop, &QEventLoop::quit);
-    if (wakeOnData && Serial->Handle) connect(Serial->Handle, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+    if (wakeOnData && Serial->Handle)
+        connect(Serial->Handle, &QIODevice::readyRead, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -92,7 +93,8 @@ void TFormRs232Lib::SendCommand(const QString& text) {
         return;
     }
     const QByteArray bytes = ToWin1252(text);
-    for (const char c : bytes) Serial->WriteChar(c);
+    for (const char c : bytes)
+        Serial->WriteChar(c);
     Serial->WriteChar('\r');
     FState = StateCommandSent;
 }
@@ -138,12 +140,14 @@ QString TFormRs232Lib::ReadAvailable() {
 }
 
 void TFormRs232Lib::FlushInput() {
-    while (Serial->CharReady()) Serial->ReadChar();
+    while (Serial->CharReady())
+        Serial->ReadChar();
 }
 
 void TFormRs232Lib::Delay(int ticks) {
     DelayTicks = ticks;
-    while (DelayTicks > 0 && !FAbortRequested) WaitForEvent(false);
+    while (DelayTicks > 0 && !FAbortRequested)
+        WaitForEvent(false);
 }
 
 bool TFormRs232Lib::PulseCp2103Gpio() {

@@ -6,11 +6,11 @@
 // and user actions run meanwhile; one operation at a time per link.
 #include "acquisition/link/Serial.h"
 
+#include <functional>
+#include <memory>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <functional>
-#include <memory>
 
 class Cp210xGpio;
 

@@ -26,7 +26,8 @@ public:
     char PartNumber;
     ChipAtUsbSeam(QList<ControlRequest>* log, char part) : Log(log), PartNumber(part) {}
     bool Open(int bus, int address) override { return bus == 1 && address == 9; }
-    bool ControlTransfer(uint8_t type, uint8_t request, uint16_t value, uint16_t index, QByteArray& data) override {
+    bool ControlTransfer(uint8_t type, uint8_t request, uint16_t value, uint16_t index,
+                         QByteArray& data) override {
         Log->append({type, request, value, index});
         if (type & 0x80) data = QByteArray(1, PartNumber);
         return true;

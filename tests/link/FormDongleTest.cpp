@@ -1,8 +1,8 @@
 // The Bluetooth LE USB adapter against the RN4020 simulator on a socat pty pair, found
 // the way the program finds it: a USB device 10C4:8B06 with serial 0001 in sysfs whose
 // tty has a COM number. The GPIO is the recording stand-in.
-#include "acquisition/core/Settings.h"
 #include "acquisition/link/FormDongle.h"
+#include "acquisition/core/Settings.h"
 #include "acquisition/link/FormRs232Lib.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
@@ -48,7 +48,8 @@ struct DongleFixture : ::testing::Test {
         ttyPath = dir.filePath("dev/ttyUSB0");
         ASSERT_TRUE(QFile::link(pty.Near(), ttyPath));
         const QString table = dir.filePath("ports.ini");
-        testutil::WriteAll(table, ("[Ports]\r\nCOM" + QString::number(Com) + "=" + ttyPath + "\r\n").toLocal8Bit());
+        testutil::WriteAll(table,
+                           ("[Ports]\r\nCOM" + QString::number(Com) + "=" + ttyPath + "\r\n").toLocal8Bit());
         qputenv("KOVIN_COMPORT_TABLE", table.toLocal8Bit());
         dongle.SysfsRoot = dir.filePath("sys");
         dongle.DevRoot = dir.filePath("dev");
@@ -99,13 +100,17 @@ TEST_F(DongleFixture, ScanResultsAreCutIntoDevices) {
          {"VX2400 A", "VX2400 B"},
          {MacA, MacB}},
         // The empty field vanishes: the next MAC falls onto a skipped position.
-        {"an empty fourth field", {MacA + ",0,VX2400 A,,-50", MacB + ",0,VX2400 B,FE01,-61"}, {"VX2400 A"}, {MacA}},
+        {"an empty fourth field",
+         {MacA + ",0,VX2400 A,,-50", MacB + ",0,VX2400 B,FE01,-61"},
+         {"VX2400 A"},
+         {MacA}},
         {"nothing found", {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         QStringList args;
-        for (const QString& l : c.ScanLines) args << "--scan" << l;
+        for (const QString& l : c.ScanLines)
+            args << "--scan" << l;
         received.clear();
         simReady = false;
         StartSim(args);
@@ -145,7 +150,8 @@ QStringList ExpectedLines(int blocks) {
     analysersim::AnalyserSimulator a(9, 1);
     QStringList lines;
     for (int i = 0; i < blocks; ++i)
-        for (const QByteArray& l : a.NextBlock().Lines) lines << QString::fromLatin1(l);
+        for (const QByteArray& l : a.NextBlock().Lines)
+            lines << QString::fromLatin1(l);
     return lines;
 }
 
@@ -169,14 +175,16 @@ TEST_F(DongleFixture, ConnectedDataLinesReachTheParserClean) {
         DeviceType = 9;
         const QStringList expected = ExpectedLines(2);
         QStringList lines;
-        ASSERT_TRUE(testutil::WaitFor([&] {
-            dongle.ReadDataLine(line);
-            if (line.size() > 1) {
-                lines << line;
-                ParseCodeLine(line);
-            }
-            return lines.size() >= expected.size();
-        }, 10000));
+        ASSERT_TRUE(testutil::WaitFor(
+            [&] {
+                dongle.ReadDataLine(line);
+                if (line.size() > 1) {
+                    lines << line;
+                    ParseCodeLine(line);
+                }
+                return lines.size() >= expected.size();
+            },
+            10000));
         EXPECT_EQ(lines.mid(0, expected.size()), expected);
         analysersim::AnalyserSimulator a(9, 1);
         a.NextBlock();
@@ -249,7 +257,8 @@ TEST_F(DongleFixture, CloseDongleClosesALinkThatTimedOut) {
     sim.kill();
     sim.waitForFinished(3000);
     QString line;
-    for (int i = 0; i < 3 && dongle.Link->GetState() != TFormRs232Lib::StateError; ++i) dongle.ReadDataLine(line);
+    for (int i = 0; i < 3 && dongle.Link->GetState() != TFormRs232Lib::StateError; ++i)
+        dongle.ReadDataLine(line);
     ASSERT_EQ(dongle.Link->GetState(), TFormRs232Lib::StateError);
     gpio.Calls.clear();
     dongle.CloseDongle();

@@ -41,7 +41,9 @@ struct LinkFixture : ::testing::Test {
     }
 };
 
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+double CpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
 
 TEST_F(LinkFixture, OpenFailuresGiveStateEightAndTheirText) {
     struct Case {

@@ -1,8 +1,8 @@
 // The CP210x GPIO over USB control requests: finding the USB device of a tty in a
 // sysfs tree built here, the requests as the chip receives them (a recording stand-in
 // at the USB seam), every way of failing, and the real libusb path where it can run.
-#include "platform/LibUsbControl.h"
 #include "platform/LibUsbCp210xGpio.h"
+#include "platform/LibUsbControl.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ public:
         FAddress = address;
         return Openable;
     }
-    bool ControlTransfer(uint8_t type, uint8_t request, uint16_t value, uint16_t index, QByteArray& data) override {
+    bool ControlTransfer(uint8_t type, uint8_t request, uint16_t value, uint16_t index,
+                         QByteArray& data) override {
         Log->append({FBus, FAddress, type, request, value, index, data.size()});
         if (type & 0x80) data = Answer;
         return Succeeds;

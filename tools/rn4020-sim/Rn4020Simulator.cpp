@@ -6,7 +6,8 @@ constexpr int RebootMs = 100;
 
 Rn4020Simulator::Rn4020Simulator(Rn4020Options options, std::function<void(const QByteArray&)> sink,
                                  std::function<void(const QString&)> log)
-    : FOptions(std::move(options)), FSink(std::move(sink)), FLog(std::move(log)), FAnalyser(9, FOptions.Seed) {
+    : FOptions(std::move(options)), FSink(std::move(sink)), FLog(std::move(log)),
+      FAnalyser(9, FOptions.Seed) {
     FStream.setInterval(FOptions.IntervalMs);
     connect(&FStream, &QTimer::timeout, this, &Rn4020Simulator::SendBlock);
     FConnectTimer.setSingleShot(true);
@@ -51,11 +52,14 @@ void Rn4020Simulator::Command(const QByteArray& line) {
         Reboot();
     } else if (line == "F") {
         Reply("AOK");
-        for (const QByteArray& device : FOptions.ScanLines) Reply(device);
+        for (const QByteArray& device : FOptions.ScanLines)
+            Reply(device);
     } else if (line.startsWith("E,0,") && line.size() > 4) {
         Reply("AOK");
-        if (FOptions.ConnectedDelayMs > 0) FConnectTimer.start(FOptions.ConnectedDelayMs);
-        else BecomeConnected();
+        if (FOptions.ConnectedDelayMs > 0)
+            FConnectTimer.start(FOptions.ConnectedDelayMs);
+        else
+            BecomeConnected();
     } else if (line == "I") {
         // Data mode begins once the link is up.
         FMldpWanted = true;
@@ -91,6 +95,7 @@ void Rn4020Simulator::SendBlock() {
     if (!FMldp || FOptions.Silent) return;
     const analysersim::SimBlock block = FAnalyser.NextBlock();
     QByteArray wire;
-    for (const QByteArray& line : block.Lines) wire += line + (FOptions.CrLf ? "\r\n" : "\r");
+    for (const QByteArray& line : block.Lines)
+        wire += line + (FOptions.CrLf ? "\r\n" : "\r");
     FSink(wire);
 }

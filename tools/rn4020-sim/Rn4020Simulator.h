@@ -4,15 +4,15 @@
 // No device here: the bytes go to a sink, the timing comes from Qt timers.
 #include "tools/analyser-sim/AnalyserSimulator.h"
 
+#include <functional>
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
-#include <functional>
 
 struct Rn4020Options {
-    QList<QByteArray> ScanLines; // sent after the reply to "F"
+    QList<QByteArray> ScanLines;  // sent after the reply to "F"
     QSet<QByteArray> ErrCommands; // command names ("SF", "E", ...) answered with "ERR"
     bool NoCmd = false;           // a reboot never reports "CMD"
     bool Silent = false;          // nothing is ever answered

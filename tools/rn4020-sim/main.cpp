@@ -89,12 +89,14 @@ bool ParseOptions(const QCoreApplication& app, QString& device, Rn4020Options& o
     parser.addHelpOption();
     const QCommandLineOption dev({"d", "device"}, "Serial device to play on.", "path");
     const QCommandLineOption scan("scan", "A device line of the scan result (repeatable).", "line");
-    const QCommandLineOption err("err", "Answer ERR to this command name: SF, SR, E, I (repeatable).", "name");
+    const QCommandLineOption err("err", "Answer ERR to this command name: SF, SR, E, I (repeatable).",
+                                 "name");
     const QCommandLineOption noCmd("no-cmd", "A reboot never reports CMD.");
     const QCommandLineOption silent("silent", "Never answer anything.");
     const QCommandLineOption late("connected-delay", "Report Connected this long after E (0).", "ms", "0");
     const QCommandLineOption crlf("crlf", "End the analyser's lines with CR LF instead of CR.");
-    const QCommandLineOption interval({"i", "interval"}, "Milliseconds between measurements (1000).", "ms", "1000");
+    const QCommandLineOption interval({"i", "interval"}, "Milliseconds between measurements (1000).", "ms",
+                                      "1000");
     const QCommandLineOption seed("seed", "Seed of the analyser's values (1).", "s", "1");
     parser.addOptions({dev, scan, err, noCmd, silent, late, crlf, interval, seed});
     parser.process(app);
@@ -104,8 +106,10 @@ bool ParseOptions(const QCoreApplication& app, QString& device, Rn4020Options& o
     };
     device = parser.value(dev);
     if (device.isEmpty()) return fail(QStringLiteral("--device is required"));
-    for (const QString& s : parser.values(scan)) o.ScanLines.append(s.toLatin1());
-    for (const QString& s : parser.values(err)) o.ErrCommands.insert(s.toLatin1());
+    for (const QString& s : parser.values(scan))
+        o.ScanLines.append(s.toLatin1());
+    for (const QString& s : parser.values(err))
+        o.ErrCommands.insert(s.toLatin1());
     o.NoCmd = parser.isSet(noCmd);
     o.Silent = parser.isSet(silent);
     o.CrLf = parser.isSet(crlf);
@@ -136,7 +140,8 @@ int main(int argc, char** argv) {
     // SIGTERM ends it as it stands: nothing is kept that would need saving.
     std::signal(SIGPIPE, SIG_IGN);
 
-    Rn4020Simulator sim(options, [fd](const QByteArray& bytes) { WriteAllBytes(fd, bytes); }, Print);
+    Rn4020Simulator sim(
+        options, [fd](const QByteArray& bytes) { WriteAllBytes(fd, bytes); }, Print);
     QSocketNotifier notifier(fd, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         char buf[256];
