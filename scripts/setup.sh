@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fontconfig
   socat poppler-utils zbar-tools xdg-utils locales
+  libusb-1.0-0-dev
 )
 
 missing=()

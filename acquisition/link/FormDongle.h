@@ -1,0 +1,52 @@
+#pragma once
+// The Bluetooth LE USB adapter: a CP2103 USB serial chip with a Microchip RN4020
+// module, driven with the module's ASCII commands over a command/response link. It
+// scans for analysers, connects to one by MAC and switches the module into MLDP mode,
+// in which the analyser's lines pass through. Nothing is shown here: operations that
+// fail for a reason the user should hear of leave its text in LastError for the window.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Cp210xGpio;
+class TFormRs232Lib;
+
+class TFormDongle : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Baud = 115200;
+    // How long the module may take to report "CMD" after a reboot.
+    static constexpr int CommandModeLimitMs = 3000;
+
+    explicit TFormDongle(QObject* owner = nullptr);
+
+    bool OpenDongle();
+    // True when the module reported command mode (also when nothing was to be done).
+    bool RebootToCommandMode();
+    int ScanDevices(QStringList& names, QStringList& macs);
+    bool ConnectDevice(const QString& mac);
+    void ReadDataLine(QString& line);
+    void CloseDongle();
+
+    // The current link; none before the first OpenDongle. Earlier links stay owned
+    // by this object.
+    TFormRs232Lib* Link = nullptr;
+    int Port = 0;
+    bool MldpConnected = false;
+    QString LastReply;
+    // Why the last operation failed, for the user; empty when nothing is to be told.
+    QString LastError;
+
+    // Where the adapter is looked for, and its GPIO (the system's unless set).
+    QString SysfsRoot = QStringLiteral("/sys");
+    QString DevRoot = QStringLiteral("/dev");
+    void SetGpio(Cp210xGpio* gpio) { FGpio = gpio; }
+
+private:
+    void Command(const QString& text);
+    QString Reply();
+    // Sends "R,1" and reads until the module reports command mode, an abort, or the limit.
+    bool AwaitCommandMode();
+
+    Cp210xGpio* FGpio = nullptr;
+};
