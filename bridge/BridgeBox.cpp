@@ -1,0 +1,18 @@
+#include "bridge/BridgeBox.h"
+
+#include <QApplication>
+#include <QThread>
+#include <cstdio>
+
+void BridgeBox::Show(const QString& text, QMessageBox::Icon icon) {
+    if (QThread::currentThread() != qApp->thread()) {
+        QMetaObject::invokeMethod(qApp, [text, icon] { Show(text, icon); }, Qt::QueuedConnection);
+        return;
+    }
+    std::fprintf(stderr, "Pontoon: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    auto* box = new QMessageBox(icon, QStringLiteral("Pontoon"), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
