@@ -24,6 +24,8 @@ void CommandConnection::WriteLn(const QString& text) {
     for (QChar c : text) out.append(c.unicode() < 128 ? char(c.unicode()) : '?');
     out.append("\r\n");
     FSocket->write(out);
+    // Out now rather than at the next pass of the event loop: the client waits for it.
+    FSocket->flush();
 }
 
 void CommandConnection::End() {

@@ -48,6 +48,9 @@ TFormMain::TFormMain() {
     IdTCPServer1.OnDisconnect = [this](CommandConnection& c) { IdTCPServer1Disconnect(c); };
     IdTCPServer1.OnException = [this](CommandConnection& c, const QString& e) { IdTCPServer1Exception(c, e); };
     IdTCPServer1.OnExecute = [this](CommandConnection& c, const QString& r) { IdTCPServer1Execute(c, r); };
+    FLogFlush.setSingleShot(true);
+    FLogFlush.setInterval(100);
+    connect(&FLogFlush, &QTimer::timeout, this, [this] { FlushLog(); });
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -68,6 +71,7 @@ void TFormMain::FormCreate() {
     flag_open = false;
     bExit = false;
     Memo1->clear();
+    FPendingLog.clear();
     DeviceList.clear();
     addLogging(QStringLiteral("Starte PontoonServer :") + Version);
     const int port = WholeNumber(BridgeRegistry::ReadRegString("HVL", "Pontoon", "Port"));
@@ -120,7 +124,20 @@ void TFormMain::addLogging(const QString& text) {
     AddLogLine(FormatLogTime(QDateTime::currentDateTime()) + u' ' + text);
 }
 
-void TFormMain::AddLogLine(const QString& text) { Memo1->appendPlainText(text); }
+void TFormMain::AddLogLine(const QString& text) {
+    // A memo append costs more than a request, so lines reach the memo in batches and
+    // only while the window is shown; a hidden window gets them when it is shown.
+    FPendingLog.append(text);
+    if (FPendingLog.size() > LogLines) FPendingLog.removeFirst();
+    if (isVisible() && !FLogFlush.isActive()) FLogFlush.start();
+}
+
+void TFormMain::FlushLog() {
+    FLogFlush.stop();
+    if (FPendingLog.isEmpty()) return;
+    Memo1->appendPlainText(FPendingLog.join(u'\n'));
+    FPendingLog.clear();
+}
 
 void TFormMain::IdTCPServer1Connect(CommandConnection&) { AddLogLine(QStringLiteral("Connect")); }
 
@@ -174,6 +191,11 @@ std::optional<QString> TFormMain::Reply(const QString& request, CommandConnectio
     }
     if (command == u"TCP_CMD_GET_DATA") return FormBTLE->TakeLine();
     return QStringLiteral("NOK");
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    FlushLog();
+    QMainWindow::showEvent(event);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

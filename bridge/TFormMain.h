@@ -33,6 +33,8 @@ public:
     void addLogging(const QString& text);
     // A log line without time stamp.
     void AddLogLine(const QString& text);
+    // Puts the lines still waiting (at most LogLines) into the memo.
+    void FlushLog();
 
     void IdTCPServer1Connect(CommandConnection& connection);
     void IdTCPServer1Disconnect(CommandConnection& connection);
@@ -55,8 +57,11 @@ public:
     std::optional<QStringList> slDevices;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool FShowAtStart = false;
+    QStringList FPendingLog;
+    QTimer FLogFlush;
 };

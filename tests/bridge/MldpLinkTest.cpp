@@ -63,6 +63,7 @@ TEST_F(MldpLink, SingleDeviceIsListedOnlyOnceReady) {
     EXPECT_EQ(FormBTLE->mDevice, DeviceList.first()); // opened without a request
     EXPECT_EQ(Ask("TCP_CMD_GET_STATE"), "0|");
     EXPECT_FALSE(FormBTLE->bMldpReady);
+    FormMain->FlushLog();
     EXPECT_TRUE(FormMain->Memo1->toPlainText().contains(" 1 Device(s) found"));
     Script("device VX2400AB gated\ncomplete\n");
     ASSERT_TRUE(testutil::WaitFor([] { return FormBTLE->bMldpReady; }));
@@ -84,6 +85,7 @@ TEST_F(MldpLink, DeviceWithoutMldpIsReadyButCannotBeWritten) {
     EXPECT_EQ(FormBTLE->mDataMldp, nullptr);
     EXPECT_FALSE(FormBTLE->write("x"));
     EXPECT_EQ(Ask("TCP_CMD_GET_SELECTION"), "1");
+    FormMain->FlushLog();
     EXPECT_TRUE(FormMain->Memo1->toPlainText().contains(" MLDP Ready"));
     Device(0)->Disconnect();
     EXPECT_FALSE(FormBTLE->bMldpReady);
@@ -229,7 +231,8 @@ TEST_F(StartUp, VisibleOneShowsTheWindowAndAnythingElseHidesIt) {
         EXPECT_EQ(FormMain->windowTitle(), "Pontoon");
         EXPECT_EQ(Reg().value("Visible").toString(), QByteArray(visible) == "1" ? "1" : "0");
         EXPECT_TRUE(FormMain->IdTCPServer1.Active());
-        EXPECT_TRUE(FormMain->Memo1->toPlainText().endsWith(" Starte PontoonServer :1.0,001"));
+        FormMain->FlushLog();
+    EXPECT_TRUE(FormMain->Memo1->toPlainText().endsWith(" Starte PontoonServer :1.0,001"));
         delete FormMain;
         FormMain = nullptr;
     }
