@@ -61,7 +61,8 @@ bool RoundTrip(int fd) {
 }
 
 double NsPerTrip(const benchmark::State& state, std::chrono::steady_clock::duration d) {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) / double(state.iterations());
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) /
+           double(state.iterations());
 }
 
 double PontoonNs = 0;
@@ -123,7 +124,8 @@ void BM_RawTcpEcho(benchmark::State& state) {
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         char buf[256];
         ssize_t n;
-        while ((n = ::recv(c, buf, sizeof buf, 0)) > 0) ::send(c, buf, size_t(n), 0);
+        while ((n = ::recv(c, buf, sizeof buf, 0)) > 0)
+            ::send(c, buf, size_t(n), 0);
         ::close(c);
     });
     const int fd = ConnectTo(ntohs(a.sin_port));

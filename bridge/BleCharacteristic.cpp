@@ -7,7 +7,8 @@ QString BleCharacteristic::UUIDName() const {
     bool ok = false;
     const quint16 shortId = FUuid.toUInt16(&ok);
     if (ok) {
-        const QString known = QBluetoothUuid::characteristicToString(QBluetoothUuid::CharacteristicType(shortId));
+        const QString known =
+            QBluetoothUuid::characteristicToString(QBluetoothUuid::CharacteristicType(shortId));
         if (!known.isEmpty()) return known;
     }
     return FUuid.toString(QUuid::WithBraces).toUpper();

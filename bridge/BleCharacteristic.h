@@ -2,10 +2,10 @@
 // One GATT characteristic of a remote device as the link sees it: its UUID, what it
 // can do, and its local value (set before a write; carries what a read or a
 // notification brought).
+#include <memory>
 #include <QBluetoothUuid>
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
 class BleCharacteristic {
 public:

@@ -4,10 +4,10 @@
 #include "bridge/BleCharacteristic.h"
 #include "bridge/BleService.h"
 
-#include <QList>
-#include <QString>
 #include <functional>
 #include <memory>
+#include <QList>
+#include <QString>
 
 class BleDevice {
 public:

@@ -24,4 +24,6 @@ BleManager* BleManager::Current() {
     return m.get();
 }
 
-void BleManager::ResetCurrent() { instance().reset(); }
+void BleManager::ResetCurrent() {
+    instance().reset();
+}

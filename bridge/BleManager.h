@@ -2,8 +2,8 @@
 // The process-wide Bluetooth LE manager: radio state and device discovery.
 #include "bridge/BleDevice.h"
 
-#include <QList>
 #include <functional>
+#include <QList>
 
 class BleManager {
 public:

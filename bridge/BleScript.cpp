@@ -14,10 +14,18 @@ QByteArray BleScript::Unescape(const QString& text) {
         }
         const char e = in[++i];
         switch (e) {
-        case 'r': out.append('\r'); break;
-        case 'n': out.append('\n'); break;
-        case 't': out.append('\t'); break;
-        case 's': out.append(' '); break;
+        case 'r':
+            out.append('\r');
+            break;
+        case 'n':
+            out.append('\n');
+            break;
+        case 't':
+            out.append('\t');
+            break;
+        case 's':
+            out.append(' ');
+            break;
         case 'x':
             if (i + 2 < in.size()) {
                 bool ok = false;
@@ -30,7 +38,9 @@ QByteArray BleScript::Unescape(const QString& text) {
             }
             out.append("\\x");
             break;
-        default: out.append(e); break;
+        default:
+            out.append(e);
+            break;
         }
     }
     return out;

@@ -2,9 +2,9 @@
 // One discovered GATT service with its characteristics in the device's order.
 #include "bridge/BleCharacteristic.h"
 
+#include <memory>
 #include <QBluetoothUuid>
 #include <QList>
-#include <memory>
 
 class BleService {
 public:

@@ -1,12 +1,13 @@
 #include "bridge/BridgeBox.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QThread>
-#include <cstdio>
 
 void BridgeBox::Show(const QString& text, QMessageBox::Icon icon) {
     if (QThread::currentThread() != qApp->thread()) {
-        QMetaObject::invokeMethod(qApp, [text, icon] { Show(text, icon); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [text, icon] { Show(text, icon); }, Qt::QueuedConnection);
         return;
     }
     std::fprintf(stderr, "Pontoon: %s\n", text.toLocal8Bit().constData());

@@ -25,6 +25,7 @@ void BridgeRegistry::WriteRegString(const QString& Key, const QString& Section, 
     reg.Sync();
     const QFileInfo file(reg.FileName());
     if (!file.exists() || !file.isWritable())
-        BridgeBox::Show(QStringLiteral("ERegistryException error raised, with message : Failed to set data for '") +
-                        Ident + u'\'');
+        BridgeBox::Show(
+            QStringLiteral("ERegistryException error raised, with message : Failed to set data for '") +
+            Ident + u'\'');
 }

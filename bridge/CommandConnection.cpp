@@ -2,8 +2,8 @@
 
 #include "bridge/CommandServer.h"
 
-#include <QTcpSocket>
 #include <exception>
+#include <QTcpSocket>
 
 CommandConnection::CommandConnection(CommandServer* server, QTcpSocket* socket)
     : QObject(server), FServer(server), FSocket(socket) {
@@ -12,7 +12,9 @@ CommandConnection::CommandConnection(CommandServer* server, QTcpSocket* socket)
     connect(socket, &QTcpSocket::readyRead, this, [this] { readRequests(); });
     connect(socket, &QTcpSocket::disconnected, this, [this] { End(); });
     // Bytes that came with the connection.
-    if (socket->bytesAvailable() > 0) QMetaObject::invokeMethod(this, [this] { readRequests(); }, Qt::QueuedConnection);
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            this, [this] { readRequests(); }, Qt::QueuedConnection);
 }
 
 CommandConnection::~CommandConnection() = default;
@@ -21,7 +23,8 @@ void CommandConnection::WriteLn(const QString& text) {
     if (FEnded || !FSocket) return;
     QByteArray out;
     out.reserve(text.size() + 2);
-    for (QChar c : text) out.append(c.unicode() < 128 ? char(c.unicode()) : '?');
+    for (QChar c : text)
+        out.append(c.unicode() < 128 ? char(c.unicode()) : '?');
     out.append("\r\n");
     FSocket->write(out);
     // Out now rather than at the next pass of the event loop: the client waits for it.
@@ -63,7 +66,8 @@ void CommandConnection::readRequests() {
         if (raw.endsWith('\r')) raw.chop(1);
         QString line;
         line.reserve(raw.size());
-        for (char b : raw) line.append(static_cast<unsigned char>(b) < 128 ? QChar(b) : QChar(u'?'));
+        for (char b : raw)
+            line.append(static_cast<unsigned char>(b) < 128 ? QChar(b) : QChar(u'?'));
         try {
             if (FServer->OnExecute) FServer->OnExecute(*this, line);
         } catch (const std::exception& e) {

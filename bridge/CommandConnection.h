@@ -2,11 +2,11 @@
 // One client connection of the command server: requests are lines ending in LF (one
 // CR before it dropped) of at most 16384 bytes, read as 7-bit ASCII; replies are
 // written the same way with CR LF.
+#include <functional>
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 class QTcpSocket;
 class CommandServer;

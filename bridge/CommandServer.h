@@ -2,10 +2,10 @@
 // The bridge's TCP command server. It has no authentication, so it listens on the
 // loopback address only. At most four clients at once; a further one is closed at
 // once, without the connect and disconnect handlers.
+#include <functional>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
-#include <functional>
 
 class CommandConnection;
 

@@ -1,7 +1,9 @@
 #include "bridge/LogTime.h"
 
 namespace {
-QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
+QString two(int v) {
+    return QString::number(v).rightJustified(2, u'0');
+}
 } // namespace
 
 QString FormatLogTime(const QDateTime& t) {

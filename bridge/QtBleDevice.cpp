@@ -7,14 +7,18 @@
 QtBleDevice::QtBleDevice(const QBluetoothDeviceInfo& info) : FInfo(info) {}
 
 QtBleDevice::~QtBleDevice() {
-    for (QLowEnergyService* s : FServices) delete s;
+    for (QLowEnergyService* s : FServices)
+        delete s;
     delete FController;
 }
 
-QString QtBleDevice::DeviceName() const { return FInfo.name(); }
+QString QtBleDevice::DeviceName() const {
+    return FInfo.name();
+}
 
 bool QtBleDevice::DiscoverServices() {
-    for (QLowEnergyService* s : FServices) delete s;
+    for (QLowEnergyService* s : FServices)
+        delete s;
     FServices.clear();
     FEntries.clear();
     delete FController;
@@ -57,7 +61,8 @@ void QtBleDevice::discoverDetails() {
         connect(s, &QLowEnergyService::errorOccurred, this, [this](QLowEnergyService::ServiceError e) {
             if (e == QLowEnergyService::CharacteristicWriteError && OnCharacteristicWrite && FLastWritten)
                 OnCharacteristicWrite(FLastWritten, int(e));
-            else if (e == QLowEnergyService::CharacteristicReadError && OnCharacteristicRead && !FEntries.empty())
+            else if (e == QLowEnergyService::CharacteristicReadError && OnCharacteristicRead &&
+                     !FEntries.empty())
                 OnCharacteristicRead(FEntries.front().Characteristic, int(e));
         });
         s->discoverDetails();
@@ -70,7 +75,8 @@ void QtBleDevice::serviceReady() {
     for (QLowEnergyService* s : FServices) {
         QList<BleCharacteristicPtr> characteristics;
         for (const QLowEnergyCharacteristic& c : s->characteristics()) {
-            auto ch = std::make_shared<BleCharacteristic>(c.uuid(), int(c.properties()), int(FEntries.size()));
+            auto ch =
+                std::make_shared<BleCharacteristic>(c.uuid(), int(c.properties()), int(FEntries.size()));
             ch->SetValue(c.value());
             FEntries.push_back({s, c, ch});
             characteristics.append(ch);
@@ -86,26 +92,30 @@ BleCharacteristicPtr QtBleDevice::find(QLowEnergyService* service, const QLowEne
     return std::make_shared<BleCharacteristic>(c.uuid(), int(c.properties()));
 }
 
-void QtBleDevice::received(QLowEnergyService* service, const QLowEnergyCharacteristic& c, const QByteArray& value) {
+void QtBleDevice::received(QLowEnergyService* service, const QLowEnergyCharacteristic& c,
+                           const QByteArray& value) {
     BleCharacteristicPtr ch = find(service, c);
     ch->SetValue(value);
     if (OnCharacteristicRead) OnCharacteristicRead(ch, 0);
 }
 
 void QtBleDevice::SetCharacteristicNotification(const BleCharacteristicPtr& characteristic, bool enable) {
-    if (!characteristic || characteristic->Handle() < 0 || size_t(characteristic->Handle()) >= FEntries.size())
+    if (!characteristic || characteristic->Handle() < 0 ||
+        size_t(characteristic->Handle()) >= FEntries.size())
         return;
     const Entry& e = FEntries[size_t(characteristic->Handle())];
     const QLowEnergyDescriptor cccd =
         e.Native.descriptor(QBluetoothUuid::DescriptorType::ClientCharacteristicConfiguration);
     if (!cccd.isValid()) return;
     QByteArray value = QByteArray::fromHex("0000");
-    if (enable) value = characteristic->CanNotify() ? QByteArray::fromHex("0100") : QByteArray::fromHex("0200");
+    if (enable)
+        value = characteristic->CanNotify() ? QByteArray::fromHex("0100") : QByteArray::fromHex("0200");
     e.Service->writeDescriptor(cccd, value);
 }
 
 bool QtBleDevice::WriteCharacteristic(const BleCharacteristicPtr& characteristic) {
-    if (!characteristic || characteristic->Handle() < 0 || size_t(characteristic->Handle()) >= FEntries.size())
+    if (!characteristic || characteristic->Handle() < 0 ||
+        size_t(characteristic->Handle()) >= FEntries.size())
         return false;
     const Entry& e = FEntries[size_t(characteristic->Handle())];
     FLastWritten = characteristic;

@@ -9,7 +9,9 @@
 
 QtBleManager::QtBleManager() = default;
 
-QtBleManager::~QtBleManager() { delete FAgent; }
+QtBleManager::~QtBleManager() {
+    delete FAgent;
+}
 
 bool QtBleManager::RadioOn() const {
     if (QBluetoothLocalDevice::allDevices().isEmpty()) return false;

@@ -11,8 +11,9 @@ ScriptedBleDevice::ScriptedBleDevice(ScriptedBleManager* manager, const BleScrip
     if (device.DeviceKind == BleScript::Kind::Plain) {
         FNotifier = std::make_shared<C>(QBluetoothUuid(QBluetoothUuid::CharacteristicType::BatteryLevel),
                                         C::Read | C::Notify);
-        FServices.append(std::make_shared<BleService>(QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::BatteryService),
-                                                      QList<BleCharacteristicPtr>{FNotifier}));
+        FServices.append(
+            std::make_shared<BleService>(QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::BatteryService),
+                                         QList<BleCharacteristicPtr>{FNotifier}));
     } else {
         FNotifier = std::make_shared<C>(MldpDataUuid(), C::Read | C::Write | C::WriteNoResponse | C::Notify);
         auto control = std::make_shared<C>(MldpControlUuid(), C::Read | C::Write | C::Notify | C::Indicate);
@@ -25,15 +26,22 @@ ScriptedBleDevice::ScriptedBleDevice(ScriptedBleManager* manager, const BleScrip
 
 bool ScriptedBleDevice::DiscoverServices() {
     switch (FDevice.DeviceKind) {
-    case BleScript::Kind::Unreachable: break;
-    case BleScript::Kind::Gated: FManager->Opening(shared_from_this()); break;
+    case BleScript::Kind::Unreachable:
+        break;
+    case BleScript::Kind::Gated:
+        FManager->Opening(shared_from_this());
+        break;
     case BleScript::Kind::Mldp:
-    case BleScript::Kind::Plain: QTimer::singleShot(0, this, [this] { finishDiscovery(); }); break;
+    case BleScript::Kind::Plain:
+        QTimer::singleShot(0, this, [this] { finishDiscovery(); });
+        break;
     }
     return true;
 }
 
-void ScriptedBleDevice::Complete() { finishDiscovery(); }
+void ScriptedBleDevice::Complete() {
+    finishDiscovery();
+}
 
 void ScriptedBleDevice::finishDiscovery() {
     FOpen = true;
@@ -41,7 +49,8 @@ void ScriptedBleDevice::finishDiscovery() {
     if (OnServicesDiscovered) OnServicesDiscovered(FServices);
 }
 
-void ScriptedBleDevice::SetCharacteristicNotification(const BleCharacteristicPtr& characteristic, bool enable) {
+void ScriptedBleDevice::SetCharacteristicNotification(const BleCharacteristicPtr& characteristic,
+                                                      bool enable) {
     if (enable && characteristic) NotifyingOn.append(characteristic->UUID());
 }
 

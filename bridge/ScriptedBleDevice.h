@@ -5,14 +5,16 @@
 #include "bridge/BleDevice.h"
 #include "bridge/BleScript.h"
 
+#include <memory>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <memory>
 
 class ScriptedBleManager;
 
-class ScriptedBleDevice : public QObject, public BleDevice, public std::enable_shared_from_this<ScriptedBleDevice> {
+class ScriptedBleDevice : public QObject,
+                          public BleDevice,
+                          public std::enable_shared_from_this<ScriptedBleDevice> {
 public:
     ScriptedBleDevice(ScriptedBleManager* manager, const BleScript::Device& device);
     QString DeviceName() const override { return FDevice.Name; }

@@ -7,7 +7,9 @@ ScriptedBleManager::ScriptedBleManager(const QString& scriptPath) : FPath(script
     connect(&FPoll, &QTimer::timeout, this, [this] { poll(); });
 }
 
-bool ScriptedBleManager::RadioOn() const { return !BleScript::Load(FPath).RadioOff; }
+bool ScriptedBleManager::RadioOn() const {
+    return !BleScript::Load(FPath).RadioOff;
+}
 
 bool ScriptedBleManager::StartDiscovery(int timeoutMs) {
     const BleScript script = BleScript::Load(FPath);
@@ -59,10 +61,17 @@ void ScriptedBleManager::poll() {
         if (!open) return;
         ++FNextEvent;
         switch (e.Type) {
-        case BleScript::EventType::Notify: open->Notify(e.Data); break;
-        case BleScript::EventType::ReadError: open->ReadError(e.Status); break;
-        case BleScript::EventType::Disconnect: open->Disconnect(); break;
-        case BleScript::EventType::Complete: break;
+        case BleScript::EventType::Notify:
+            open->Notify(e.Data);
+            break;
+        case BleScript::EventType::ReadError:
+            open->ReadError(e.Status);
+            break;
+        case BleScript::EventType::Disconnect:
+            open->Disconnect();
+            break;
+        case BleScript::EventType::Complete:
+            break;
         }
     }
 }

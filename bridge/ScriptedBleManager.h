@@ -5,10 +5,10 @@
 #include "bridge/BleManager.h"
 #include "bridge/BleScript.h"
 
+#include <memory>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <memory>
 
 class ScriptedBleDevice;
 

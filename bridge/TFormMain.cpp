@@ -28,8 +28,10 @@ int WholeNumber(const QString& text) {
 
 QString TrimControls(const QString& s) {
     qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32) ++b;
-    while (e > b && s[e - 1].unicode() <= 32) --e;
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
     return s.mid(b, e - b);
 }
 } // namespace
@@ -46,7 +48,9 @@ TFormMain::TFormMain() {
     IdTCPServer1.setObjectName(QStringLiteral("IdTCPServer1"));
     IdTCPServer1.OnConnect = [this](CommandConnection& c) { IdTCPServer1Connect(c); };
     IdTCPServer1.OnDisconnect = [this](CommandConnection& c) { IdTCPServer1Disconnect(c); };
-    IdTCPServer1.OnException = [this](CommandConnection& c, const QString& e) { IdTCPServer1Exception(c, e); };
+    IdTCPServer1.OnException = [this](CommandConnection& c, const QString& e) {
+        IdTCPServer1Exception(c, e);
+    };
     IdTCPServer1.OnExecute = [this](CommandConnection& c, const QString& r) { IdTCPServer1Execute(c, r); };
     FLogFlush.setSingleShot(true);
     FLogFlush.setInterval(100);
@@ -103,7 +107,8 @@ void TFormMain::Timer1Timer() {
         }
         if (flag_open) {
             flag_open = false;
-            if (iUsedIndex >= 0 && iUsedIndex < DeviceList.size()) FormBTLE->BTOpen(DeviceList[iUsedIndex], nullptr);
+            if (iUsedIndex >= 0 && iUsedIndex < DeviceList.size())
+                FormBTLE->BTOpen(DeviceList[iUsedIndex], nullptr);
         }
     } catch (const std::exception& e) {
         BridgeBox::ShowError(QString::fromLocal8Bit(e.what()));
@@ -113,7 +118,8 @@ void TFormMain::Timer1Timer() {
 
 void TFormMain::CallbackDeviceList(const QList<BleDevicePtr>& devices) {
     QStringList labels;
-    for (const BleDevicePtr& d : devices) labels.append(DeviceLabel(d->DeviceName()));
+    for (const BleDevicePtr& d : devices)
+        labels.append(DeviceLabel(d->DeviceName()));
     DeviceList = devices;
     slDevices = labels;
     addLogging(QString::number(devices.size()) + QStringLiteral(" Device(s) found"));
@@ -139,14 +145,18 @@ void TFormMain::FlushLog() {
     FPendingLog.clear();
 }
 
-void TFormMain::IdTCPServer1Connect(CommandConnection&) { AddLogLine(QStringLiteral("Connect")); }
+void TFormMain::IdTCPServer1Connect(CommandConnection&) {
+    AddLogLine(QStringLiteral("Connect"));
+}
 
 void TFormMain::IdTCPServer1Disconnect(CommandConnection&) {
     AddLogLine(QStringLiteral("Disconnect"));
     bExit = true;
 }
 
-void TFormMain::IdTCPServer1Exception(CommandConnection&, const QString&) { AddLogLine(QStringLiteral("Exception")); }
+void TFormMain::IdTCPServer1Exception(CommandConnection&, const QString&) {
+    AddLogLine(QStringLiteral("Exception"));
+}
 
 void TFormMain::IdTCPServer1Execute(CommandConnection& connection, const QString& request) {
     const QString line = TrimControls(request);

@@ -9,10 +9,10 @@
 #include "bridge/BleDevice.h"
 #include "bridge/CommandServer.h"
 
+#include <optional>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
-#include <optional>
 
 class QPlainTextEdit;
 class CommandConnection;

@@ -10,7 +10,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-TFormbtle::TFormbtle() { setObjectName(QStringLiteral("FormBTLE")); }
+TFormbtle::TFormbtle() {
+    setObjectName(QStringLiteral("FormBTLE"));
+}
 
 void TFormbtle::BTinit(int Timeout, const TCallbackDeviceList& callback) {
     Init();
@@ -18,7 +20,8 @@ void TFormbtle::BTinit(int Timeout, const TCallbackDeviceList& callback) {
 }
 
 void TFormbtle::BTOpen(const BleDevicePtr& device, const TCallbackdisconnect& disconnect) {
-    BrowseServices(device, CallbackServiceDiscovery, disconnect ? disconnect : TCallbackdisconnect(CallbackDisconnect),
+    BrowseServices(device, CallbackServiceDiscovery,
+                   disconnect ? disconnect : TCallbackdisconnect(CallbackDisconnect),
                    CallbackReadCharacteristic);
 }
 
@@ -40,7 +43,9 @@ bool TFormbtle::BrowseDevices(int Timeout, const TCallbackDeviceList& callback) 
         return false;
     }
     m_DeviceCallback = callback;
-    FBluetoothManagerLE->OnDiscoveryLEEnd = [this](const QList<BleDevicePtr>& d) { DevicesDiscoveryLEEnd(d); };
+    FBluetoothManagerLE->OnDiscoveryLEEnd = [this](const QList<BleDevicePtr>& d) {
+        DevicesDiscoveryLEEnd(d);
+    };
     if (!FBluetoothManagerLE->StartDiscovery(Timeout)) {
         BridgeBox::Show(QStringLiteral("BrowseDevices.StartDiscovery konnte nicht gestartet werden"));
         return false;
@@ -53,7 +58,8 @@ void TFormbtle::DevicesDiscoveryLEEnd(const QList<BleDevicePtr>& ADevices) {
 }
 
 bool TFormbtle::BrowseServices(const BleDevicePtr& device, const TCallbackSevicediscoveryList& service,
-                               const TCallbackdisconnect& disconnect, const TCallbackReadCharacteristic& read) {
+                               const TCallbackdisconnect& disconnect,
+                               const TCallbackReadCharacteristic& read) {
     m_ServiceCallback = service;
     m_disconnect = disconnect;
     m_readCallback = read;
@@ -165,6 +171,10 @@ void CallbackServiceDiscovery(const QList<BleServicePtr>&) {
     FormBTLE->bMldpReady = true;
 }
 
-void CallbackReadCharacteristic(const QString& s) { FormBTLE->AppendAnswer(s); }
+void CallbackReadCharacteristic(const QString& s) {
+    FormBTLE->AppendAnswer(s);
+}
 
-void CallbackDisconnect() { FormBTLE->bMldpReady = false; }
+void CallbackDisconnect() {
+    FormBTLE->bMldpReady = false;
+}

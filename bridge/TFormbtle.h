@@ -9,10 +9,10 @@
 #include "bridge/BleDevice.h"
 #include "bridge/BleManager.h"
 
+#include <functional>
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 using TCallbackDeviceList = std::function<void(const QList<BleDevicePtr>& ADevices)>;
 using TCallbackSevicediscoveryList = std::function<void(const QList<BleServicePtr>& AServiceList)>;

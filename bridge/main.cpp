@@ -1,8 +1,8 @@
 // Pontoon: the Bluetooth LE bridge that KOVIN starts; it serves the analyser's MLDP
 // link to KOVIN over a local TCP port and ends itself once its client has left.
 #include "bridge/BridgeGlobals.h"
-#include "bridge/TFormMain.h"
 #include "bridge/TFormbtle.h"
+#include "bridge/TFormMain.h"
 #include "platform/ProductNames.h"
 
 #include <QApplication>

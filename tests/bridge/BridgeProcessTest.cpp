@@ -4,9 +4,9 @@
 #include "tests/bridge/PontoonProcess.h"
 #include "tests/support/TestUtil.h"
 
+#include <memory>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <memory>
 #include <vector>
 
 using bridgetest::LineClient;
@@ -34,7 +34,8 @@ TEST(PontoonProcess, OneDeviceIsOpenedByItselfAndListedOnceReady) {
     EXPECT_EQ(b.Client.Ask("TCP_CMD_SCAN|100"), "OK");
     // Scanned and being opened: not listed until the MLDP link is ready.
     // Its open stays pending until the script completes it (checked in-process too).
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(b.Client.Ask("TCP_CMD_GET_STATE"), "0|");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(b.Client.Ask("TCP_CMD_GET_STATE"), "0|");
     b.Program.Script("complete\n");
     EXPECT_TRUE(WaitForState(b.Client, "1|KRVX-2400|"));
     EXPECT_EQ(b.Client.Ask("TCP_CMD_GET_SELECTION"), "1");
@@ -91,13 +92,14 @@ TEST(PontoonProcess, CommandsIgnoreCaseAndSurroundingBlanks) {
     Bridge b("");
     ASSERT_TRUE(b.Started);
     const std::vector<std::pair<QByteArray, QByteArray>> cases = {
-        {"tcp_cmd_get_state", "0|"},         {"  TCP_CMD_GET_DATA  ", ""},
-        {"\tTcp_Cmd_Get_Selection\t", "0"},  {"", "NOK"},
-        {"TCP_CMD_GET_STATE|extra|", "0|"},  {"TCP_CMD_GETSTATE", "NOK"},
-        {"|||TCP_CMD_GET_SELECTION", "0"},   {"TCP_CMD_SET_DEVICE", "NOK"},
+        {"tcp_cmd_get_state", "0|"},        {"  TCP_CMD_GET_DATA  ", ""},
+        {"\tTcp_Cmd_Get_Selection\t", "0"}, {"", "NOK"},
+        {"TCP_CMD_GET_STATE|extra|", "0|"}, {"TCP_CMD_GETSTATE", "NOK"},
+        {"|||TCP_CMD_GET_SELECTION", "0"},  {"TCP_CMD_SET_DEVICE", "NOK"},
         {"TCP_CMD_\xC4_STATE", "NOK"},
     };
-    for (const auto& [request, reply] : cases) EXPECT_EQ(b.Client.Ask(request), reply) << request.constData();
+    for (const auto& [request, reply] : cases)
+        EXPECT_EQ(b.Client.Ask(request), reply) << request.constData();
     // A request ending in LF alone is a request too.
     b.Client.Send("TCP_CMD_GET_STATE\n");
     EXPECT_EQ(b.Client.ReadLine(), "0|");
@@ -170,11 +172,13 @@ TEST(PontoonProcess, NoRadioSaysSoAndStillEndsAfterTheClientLeaves) {
     Bridge b("radio off\ndevice VX2400AB mldp\n");
     ASSERT_TRUE(b.Started);
     EXPECT_EQ(b.Client.Ask("TCP_CMD_SCAN|100"), "OK");
-    EXPECT_TRUE(testutil::WaitFor([&] { return b.Program.StdErr().contains("Bitte Bluetooth einschalten!"); }));
+    EXPECT_TRUE(
+        testutil::WaitFor([&] { return b.Program.StdErr().contains("Bitte Bluetooth einschalten!"); }));
     EXPECT_EQ(b.Client.Ask("TCP_CMD_GET_STATE"), "0|");
     // The box stays open; the timer goes on.
     EXPECT_EQ(b.Client.Ask("TCP_CMD_SCAN|100"), "OK");
-    EXPECT_TRUE(testutil::WaitFor([&] { return b.Program.StdErr().count("Bitte Bluetooth einschalten!") == 2; }));
+    EXPECT_TRUE(
+        testutil::WaitFor([&] { return b.Program.StdErr().count("Bitte Bluetooth einschalten!") == 2; }));
     b.Client.Close();
     EXPECT_TRUE(b.Program.WaitForEnd(5000));
 }
@@ -183,8 +187,9 @@ TEST(PontoonProcess, DeviceFailuresLeaveTheLinkNotReady) {
     Bridge b("discovery fail\n");
     ASSERT_TRUE(b.Started);
     EXPECT_EQ(b.Client.Ask("TCP_CMD_SCAN|100"), "OK");
-    EXPECT_TRUE(testutil::WaitFor(
-        [&] { return b.Program.StdErr().contains("BrowseDevices.StartDiscovery konnte nicht gestartet werden"); }));
+    EXPECT_TRUE(testutil::WaitFor([&] {
+        return b.Program.StdErr().contains("BrowseDevices.StartDiscovery konnte nicht gestartet werden");
+    }));
     EXPECT_EQ(b.Client.Ask("TCP_CMD_GET_STATE"), "0|");
 }
 
@@ -240,7 +245,8 @@ TEST(PontoonProcess, PortValues) {
             EXPECT_EQ(client.Ask("TCP_CMD_GET_STATE"), "0|");
         } else {
             // The error box; the remaining start-up steps are skipped.
-            ASSERT_TRUE(testutil::WaitFor([&] { return !p.StdErr().isEmpty(); }, 10000)) << c.Port.constData();
+            ASSERT_TRUE(testutil::WaitFor([&] { return !p.StdErr().isEmpty(); }, 10000))
+                << c.Port.constData();
             EXPECT_FALSE(p.Registry().contains("Version")) << c.Port.constData();
         }
         const QByteArray reg = p.Registry();
@@ -256,4 +262,15 @@ TEST(PontoonProcess, PortInUseGivesTheErrorBox) {
     ASSERT_TRUE(p.Start(false));
     EXPECT_TRUE(testutil::WaitFor([&] { return p.StdErr().contains("Could not bind socket"); }, 10000));
     EXPECT_FALSE(p.Registry().contains("Version"));
+}
+
+TEST(PontoonProcess, NamesOutsideAsciiReachTheClientWithQuestionMarks) {
+    Bridge b("device M\xC3\xBC"
+             "1234 unreachable\ndevice AB5678 unreachable\n");
+    ASSERT_TRUE(b.Started);
+    EXPECT_EQ(b.Client.Ask("TCP_CMD_SCAN|50"), "OK");
+    ASSERT_TRUE(WaitForState(b.Client, "2|KRM?-1234|KRAB-5678|"));
+    // The label as the client received it is not the device's label.
+    EXPECT_EQ(b.Client.Ask("TCP_CMD_SET_DEVICE|KRM?-1234|"), "NOK");
+    EXPECT_EQ(b.Client.Ask("TCP_CMD_SET_DEVICE|KRM\xC3\xBC-1234|"), "NOK");
 }

@@ -10,7 +10,11 @@ TEST(LogTime, EveryNumberHasAtLeastTwoDigits) {
 }
 
 TEST(DeviceLabel, TakesTwoAndFourCharactersOfTheName) {
-    const std::pair<QString, QString> cases[] = {
-        {"VX2400AB", "KRVX-2400"}, {"VX24", "KRVX-24"}, {"V", "KRV-"}, {"", "KR-"}, {"M\u00fcller", "KRM\u00fc-ller"}};
-    for (const auto& [name, label] : cases) EXPECT_EQ(DeviceLabel(name), label) << name.toStdString();
+    const std::pair<QString, QString> cases[] = {{"VX2400AB", "KRVX-2400"},
+                                                 {"VX24", "KRVX-24"},
+                                                 {"V", "KRV-"},
+                                                 {"", "KR-"},
+                                                 {"M\u00fcller", "KRM\u00fc-ller"}};
+    for (const auto& [name, label] : cases)
+        EXPECT_EQ(DeviceLabel(name), label) << name.toStdString();
 }

@@ -7,8 +7,8 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/MldpUuids.h"
 #include "bridge/ScriptedBleDevice.h"
-#include "bridge/TFormMain.h"
 #include "bridge/TFormbtle.h"
+#include "bridge/TFormMain.h"
 #include "tests/bridge/PontoonProcess.h"
 #include "tests/support/TestUtil.h"
 
@@ -116,7 +116,9 @@ TEST_F(MldpLink, WriteSendsPiecesOfTwelveEachAfterTheLastWasConfirmed) {
     d->Written.clear();
     EXPECT_TRUE(FormBTLE->write(QStringLiteral(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00B0123")));
     ASSERT_TRUE(testutil::WaitFor([&] { return FormBTLE->bReadyToWrite; }));
-    EXPECT_EQ(d->Written, (QList<QByteArray>{"ABCDEFGHIJKL", "MNOPQRSTUVWX", "YZ\xB0" "123"}));
+    EXPECT_EQ(d->Written, (QList<QByteArray>{"ABCDEFGHIJKL", "MNOPQRSTUVWX",
+                                             "YZ\xB0"
+                                             "123"}));
     EXPECT_EQ(d->MostUnconfirmed, 1);
 }
 
@@ -215,7 +217,9 @@ protected:
         delete FormMain;
         ResetBridgeGlobals();
     }
-    static QSettings Reg() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "HVL", "Pontoon"); }
+    static QSettings Reg() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, "HVL", "Pontoon");
+    }
 };
 
 TEST_F(StartUp, VisibleOneShowsTheWindowAndAnythingElseHidesIt) {
@@ -232,7 +236,7 @@ TEST_F(StartUp, VisibleOneShowsTheWindowAndAnythingElseHidesIt) {
         EXPECT_EQ(Reg().value("Visible").toString(), QByteArray(visible) == "1" ? "1" : "0");
         EXPECT_TRUE(FormMain->IdTCPServer1.Active());
         FormMain->FlushLog();
-    EXPECT_TRUE(FormMain->Memo1->toPlainText().endsWith(" Starte PontoonServer :1.0,001"));
+        EXPECT_TRUE(FormMain->Memo1->toPlainText().endsWith(" Starte PontoonServer :1.0,001"));
         delete FormMain;
         FormMain = nullptr;
     }

@@ -54,7 +54,9 @@ void PontoonProcess::Script(const QByteArray& lines) {
     if (f.open(QIODevice::Append)) f.write(lines);
 }
 
-QByteArray PontoonProcess::Registry() const { return testutil::ReadAll(FDir.filePath("cfg/HVL/Pontoon.conf")); }
+QByteArray PontoonProcess::Registry() const {
+    return testutil::ReadAll(FDir.filePath("cfg/HVL/Pontoon.conf"));
+}
 
 QByteArray PontoonProcess::StdErr() {
     FErr += FProcess.readAllStandardError();

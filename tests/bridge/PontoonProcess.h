@@ -1,12 +1,12 @@
 #pragma once
 // The real pontoon program on a free loopback port, with a configuration folder and
 // a scripted peripheral of its own, and a line client for its command protocol.
+#include <memory>
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace bridgetest {
 

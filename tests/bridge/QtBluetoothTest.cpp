@@ -7,7 +7,8 @@
 #include <QBluetoothLocalDevice>
 
 TEST(QtBluetooth, ScanOnTheRealRadioEnds) {
-    if (QBluetoothLocalDevice::allDevices().isEmpty()) GTEST_SKIP() << "not run: this machine has no Bluetooth adapter";
+    if (QBluetoothLocalDevice::allDevices().isEmpty())
+        GTEST_SKIP() << "not run: this machine has no Bluetooth adapter";
     QtBleManager manager;
     if (!manager.RadioOn()) GTEST_SKIP() << "not run: the Bluetooth adapter is switched off";
     bool ended = false;
