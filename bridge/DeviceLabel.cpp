@@ -1,0 +1,5 @@
+#include "bridge/DeviceLabel.h"
+
+QString DeviceLabel(const QString& advertisedName) {
+    return QStringLiteral("KR") + advertisedName.mid(0, 2) + u'-' + advertisedName.mid(2, 4);
+}
