@@ -82,9 +82,11 @@ TFormAktuell::TFormAktuell(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(16);
-    const QList<QPair<QLabel*, QLabel*>> left = {
-        {LabelTLText, labelTL}, {LabelTgText, LabelTg}, {LabelPText, LabelP}, {LabelEtaText, Labeleta},
-        {LabelLambdaText, Labellambda}};
+    const QList<QPair<QLabel*, QLabel*>> left = {{LabelTLText, labelTL},
+                                                 {LabelTgText, LabelTg},
+                                                 {LabelPText, LabelP},
+                                                 {LabelEtaText, Labeleta},
+                                                 {LabelLambdaText, Labellambda}};
     const QList<QPair<QLabel*, QLabel*>> right = {
         {LabelO2Text, LabelO2}, {LabelCo2Text, LabelCo2}, {LabelCoText, LabelCo}, {LabelNoxText, LabelNox}};
     for (int row = 0; row < left.size(); ++row) {
@@ -208,9 +210,10 @@ void TFormAktuell::hookSubWindow() {
     // Title bar with the system menu and the maximise button only.
     sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
-    });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
+            });
 }
 
 bool TFormAktuell::event(QEvent* event) {
@@ -233,6 +236,8 @@ void ShowLiveValues() {
     w->show();
     frame->showMaximized();
     frame->raise();
-    if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-    else w->activateWindow();
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        w->activateWindow();
 }

@@ -108,9 +108,11 @@ TFormProfildialog::TFormProfildialog(QWidget* parent) : QDialog(parent) {
         LabelFarbe->setText(QStringLiteral("Color"));
         BtAbbruch->setText(QStringLiteral("Cancel"));
     }
-    for (QLabel* l : {LabelMesswert, LabelMin, LabelMax, LabelFarbe}) l->adjustSize();
+    for (QLabel* l : {LabelMesswert, LabelMin, LabelMax, LabelFarbe})
+        l->adjustSize();
 
-    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
 }
 
 void TFormProfildialog::SetColor(const QColor& Color) {
@@ -164,7 +166,8 @@ bool EditProfileEntry(TDbfTable& Table) {
         const int messwert = Table.FieldByName(QStringLiteral("Messwert")).AsInteger();
         dialog->EditNr->setText(QString::number(messwert));
         // A number outside the list selects nothing.
-        dialog->EditMesswert->setCurrentIndex(messwert >= 0 && messwert < ProfileMeasurementCount ? messwert : -1);
+        dialog->EditMesswert->setCurrentIndex(messwert >= 0 && messwert < ProfileMeasurementCount ? messwert
+                                                                                                  : -1);
         dialog->EditMin->SetValue(Table.FieldByName(QStringLiteral("Von")).AsFloat());
         dialog->EditMax->SetValue(Table.FieldByName(QStringLiteral("Bis")).AsFloat());
         const QString unit = Table.FieldByName(QStringLiteral("Einheit")).AsString();

@@ -6,9 +6,9 @@
 #include "acquisition/forms/ProfileGridModel.h"
 #include "acquisition/reports/ProfileTable.h"
 #include "common/Helpers.h"
-#include "platform/StrHolder.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/gui/PlacementStore.h"
+#include "platform/StrHolder.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -26,7 +26,8 @@
 
 namespace {
 
-QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint, const QIcon& icon) {
+QToolButton* button(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                    const QIcon& icon) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
@@ -83,10 +84,14 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
         f.setBold(true);
         EditProfil->setFont(f);
     }
-    BtClose = button(Panel1, "BtClose", QString(), QStringLiteral("Fenster schließen"), ToolIcon(ToolImage::Exit));
-    BtHilfe = button(Panel1, "BtHilfe", QString(), QStringLiteral("Beschreibung öffnen"), ToolIcon(ToolImage::Help));
-    BtProfNeu = button(Panel1, "BtProfNeu", QStringLiteral("Neues Profil"), QStringLiteral("Neues Profil anlegen"), {});
-    BtLoesch = button(Panel1, "BtLoesch", QStringLiteral("Profil löschen"), QStringLiteral("Aktuelles Profil löschen"), {});
+    BtClose =
+        button(Panel1, "BtClose", QString(), QStringLiteral("Fenster schließen"), ToolIcon(ToolImage::Exit));
+    BtHilfe = button(Panel1, "BtHilfe", QString(), QStringLiteral("Beschreibung öffnen"),
+                     ToolIcon(ToolImage::Help));
+    BtProfNeu = button(Panel1, "BtProfNeu", QStringLiteral("Neues Profil"),
+                       QStringLiteral("Neues Profil anlegen"), {});
+    BtLoesch = button(Panel1, "BtLoesch", QStringLiteral("Profil löschen"),
+                      QStringLiteral("Aktuelles Profil löschen"), {});
     top->addWidget(Label1);
     top->addWidget(EditProfil);
     top->addWidget(BtProfNeu);
@@ -116,7 +121,8 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
                          st->standardIcon(QStyle::SP_MediaSkipBackward));
     dbSBtnLast = button(PanelNavigatorstamm, "dbSBtnLast", QString(), QStringLiteral("Letzter Datensatz"),
                         st->standardIcon(QStyle::SP_MediaSkipForward));
-    for (QToolButton* b : {BtNeu, BtEdit, btDelete, dbsBtnFirst, dbSBtnLast}) nav->addWidget(b);
+    for (QToolButton* b : {BtNeu, BtEdit, btDelete, dbsBtnFirst, dbSBtnLast})
+        nav->addWidget(b);
     nav->addStretch(1);
 
     GridModel = new TProfileGridModel(*Table, this);
@@ -150,7 +156,8 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     FormStorage1->WriteValue(GridLayoutValue, QString());
     connect(FormStorage1, &TFormStorage::SavePlacement, this, [this] {
         QStringList widths;
-        for (int c = 0; c < TProfileGridModel::ColumnCount; ++c) widths << QString::number(dbGrid->columnWidth(c));
+        for (int c = 0; c < TProfileGridModel::ColumnCount; ++c)
+            widths << QString::number(dbGrid->columnWidth(c));
         FormStorage1->WriteValue(GridLayoutValue, widths.join(u','));
     });
     connect(FormStorage1, &TFormStorage::RestorePlacement, this, [this] {
@@ -210,7 +217,9 @@ TFormProfile::~TFormProfile() {
     if (FormProfile == this) FormProfile = nullptr;
 }
 
-bool TFormProfile::TableOpen() const { return Table->Active(); }
+bool TFormProfile::TableOpen() const {
+    return Table->Active();
+}
 
 void TFormProfile::selectName(int index) {
     EditProfil->setCurrentIndex(index);
@@ -283,10 +292,13 @@ void TFormProfile::BtSatzDeleteClick() {
 }
 
 void TFormProfile::FormClose() {
-    if (TableOpen() && Table->State() != TDbfState::Browse && Table->State() != TDbfState::Inactive) Table->Post();
+    if (TableOpen() && Table->State() != TDbfState::Browse && Table->State() != TDbfState::Inactive)
+        Table->Post();
 }
 
-void TFormProfile::BtHilfeClick() { OpenHelpTopic(QStringLiteral("Profil")); }
+void TFormProfile::BtHilfeClick() {
+    OpenHelpTopic(QStringLiteral("Profil"));
+}
 
 void TFormProfile::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

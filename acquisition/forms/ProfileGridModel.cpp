@@ -13,12 +13,12 @@ const char* const Titles[TProfileGridModel::ColumnCount] = {"Messwert", "Bezeich
 
 } // namespace
 
-TProfileGridModel::TProfileGridModel(TDbfTable& Table, QObject* parent) : QAbstractTableModel(parent), FTable(Table) {
+TProfileGridModel::TProfileGridModel(TDbfTable& Table, QObject* parent)
+    : QAbstractTableModel(parent), FTable(Table) {
     connect(&FTable, &TDbfTable::DataChanged, this, &TProfileGridModel::reset);
     connect(&FTable, &TDbfTable::RecordsAppended, this, &TProfileGridModel::reset);
-    connect(&FTable, &TDbfTable::RecordChanged, this, [this](int recNo) {
-        emit dataChanged(index(recNo - 1, 0), index(recNo - 1, ColumnCount - 1));
-    });
+    connect(&FTable, &TDbfTable::RecordChanged, this,
+            [this](int recNo) { emit dataChanged(index(recNo - 1, 0), index(recNo - 1, ColumnCount - 1)); });
     // The row indicator marks the current row.
     connect(&FTable, &TDbfTable::CursorChanged, this, [this] {
         if (FRows > 0) emit headerDataChanged(Qt::Vertical, 0, FRows - 1);
@@ -36,9 +36,13 @@ void TProfileGridModel::reset() {
     endResetModel();
 }
 
-int TProfileGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
+int TProfileGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FRows;
+}
 
-int TProfileGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TProfileGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant TProfileGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !FTable.Active() || index.row() >= FTable.RecordCount()) return {};
@@ -70,8 +74,10 @@ QVariant TProfileGridModel::data(const QModelIndex& index, int role) const {
 QVariant TProfileGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < ColumnCount ? QVariant(QString::fromLatin1(Titles[section])) : QVariant();
-    const bool current = FTable.Active() && FTable.State() == TDbfState::Browse && FTable.RecNo() == section + 1;
+        return section >= 0 && section < ColumnCount ? QVariant(QString::fromLatin1(Titles[section]))
+                                                     : QVariant();
+    const bool current =
+        FTable.Active() && FTable.State() == TDbfState::Browse && FTable.RecNo() == section + 1;
     return current ? QStringLiteral("\u25B6") : QString();
 }
 

@@ -21,4 +21,6 @@ void TScaleEdit::SetValue(double Value) {
     if (text != this->text()) setText(text);
 }
 
-void TScaleEdit::textTyped(const QString& text) { FValue = StrToFloatLoose(text); }
+void TScaleEdit::textTyped(const QString& text) {
+    FValue = StrToFloatLoose(text);
+}

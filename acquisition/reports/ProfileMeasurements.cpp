@@ -27,13 +27,16 @@ constexpr std::array<Entry, ProfileMeasurementCount> Entries = {{{"-", 0, 0},
                                                                  {"P", -10, 10},
                                                                  {"Qa", 0, 100}}};
 
-bool listed(int i) { return i >= 0 && i < ProfileMeasurementCount; }
+bool listed(int i) {
+    return i >= 0 && i < ProfileMeasurementCount;
+}
 
 } // namespace
 
 QStringList ProfileMeasurementNames() {
     QStringList names;
-    for (const Entry& e : Entries) names << QString::fromLatin1(e.Name);
+    for (const Entry& e : Entries)
+        names << QString::fromLatin1(e.Name);
     return names;
 }
 

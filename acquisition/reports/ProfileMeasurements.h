@@ -1,9 +1,9 @@
 #pragma once
 // The measurements a diagram profile row can show: index 0 "-" (none), then the
 // channels 1 to 13, each with the scale the entry dialog offers for a new row.
+#include <optional>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 inline constexpr int ProfileMeasurementCount = 14; // indexes 0 to 13
 

@@ -2,10 +2,12 @@
 
 #include "acquisition/core/Settings.h"
 #include "common/Helpers.h"
-#include "platform/FileLookup.h"
 #include "platform/dbf/DbfTable.h"
+#include "platform/FileLookup.h"
 
-QString ProfileTableFileName() { return FindFileNoCase(ProgramDir, QStringLiteral("Profile.ADT")); }
+QString ProfileTableFileName() {
+    return FindFileNoCase(ProgramDir, QStringLiteral("Profile.ADT"));
+}
 
 QStringList BuildProfileNameList(TDbfTable& Table) {
     Table.CancelRange();
@@ -22,7 +24,9 @@ QStringList BuildProfileNameList(TDbfTable& Table) {
     return names;
 }
 
-void RestrictToProfile(TDbfTable& Table, const QString& Name) { Table.SetRange(Name, Name); }
+void RestrictToProfile(TDbfTable& Table, const QString& Name) {
+    Table.SetRange(Name, Name);
+}
 
 int DeleteProfileRows(TDbfTable& Table) {
     if (!Table.RangeActive()) return 0;

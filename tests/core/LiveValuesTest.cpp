@@ -18,13 +18,22 @@ TMeasurementSet setOf(std::initializer_list<std::pair<int, double>> values) {
 
 TEST(LiveValues, ClearedSetShowsDashesAndKeepsTheCaption) {
     const TLiveValueTexts t = LiveValueTexts(setOf({}), false);
-    for (const QString& s : {t.Tg, t.TL, t.Eta, t.Lambda, t.O2, t.CO2, t.CO, t.NOx, t.P}) EXPECT_EQ(s, "-");
+    for (const QString& s : {t.Tg, t.TL, t.Eta, t.Lambda, t.O2, t.CO2, t.CO, t.NOx, t.P})
+        EXPECT_EQ(s, "-");
     EXPECT_TRUE(t.EtaCaption.isEmpty());
 }
 
 TEST(LiveValues, FormatsEachChannelWithItsDecimalsAndUnit) {
-    const TMeasurementSet m = setOf({{chTG, 123.6}, {chTL, 21.04}, {chLambda, 1.5}, {chO2, 20.94}, {chCO2, 3.26},
-                                     {chCO, 125}, {chNOx, 48.6}, {chP, -0.25}, {chNO, 7}, {chSO2, 9}});
+    const TMeasurementSet m = setOf({{chTG, 123.6},
+                                     {chTL, 21.04},
+                                     {chLambda, 1.5},
+                                     {chO2, 20.94},
+                                     {chCO2, 3.26},
+                                     {chCO, 125},
+                                     {chNOx, 48.6},
+                                     {chP, -0.25},
+                                     {chNO, 7},
+                                     {chSO2, 9}});
     const TLiveValueTexts ppm = LiveValueTexts(m, false);
     EXPECT_EQ(ppm.Tg, QStringLiteral("124 °C"));
     EXPECT_EQ(ppm.TL, QStringLiteral("21,0 °C"));

@@ -85,7 +85,7 @@ TEST_F(LiveWindow, TwoClicksGiveOneMaximisedWindowThatKeepsItsState) {
 TEST_F(LiveWindow, LabelsShowTheSetAndDashesWhenItIsCleared) {
     ShowLiveValues();
     TFormAktuell* w = FormAktuell;
-    const QList<QLabel*> values = {w->labelTL, w->LabelTg, w->LabelP,    w->Labeleta, w->Labellambda,
+    const QList<QLabel*> values = {w->labelTL, w->LabelTg,  w->LabelP,  w->Labeleta, w->Labellambda,
                                    w->LabelO2, w->LabelCo2, w->LabelCo, w->LabelNox};
     for (QLabel* l : values) {
         EXPECT_EQ(l->text(), "-");
@@ -97,9 +97,9 @@ TEST_F(LiveWindow, LabelsShowTheSetAndDashesWhenItIsCleared) {
     EXPECT_EQ(w->LabelEtaText->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
 
     MeasuredValues.Clear();
-    const std::pair<int, double> set[] = {{chTG, 123.6}, {chTL, 18.25}, {chP, -0.25}, {chLambda, 1.5},
-                                          {chO2, 20.94}, {chCO2, 0.04},  {chCO, 125},  {chNOx, 12},
-                                          {chQA, 7.24}};
+    const std::pair<int, double> set[] = {{chTG, 123.6},   {chTL, 18.25}, {chP, -0.25},
+                                          {chLambda, 1.5}, {chO2, 20.94}, {chCO2, 0.04},
+                                          {chCO, 125},     {chNOx, 12},   {chQA, 7.24}};
     for (const auto& [channel, value] : set) {
         MeasuredValues.Values[channel] = value;
         MeasuredValues.Present[channel] = true;
@@ -118,7 +118,8 @@ TEST_F(LiveWindow, LabelsShowTheSetAndDashesWhenItIsCleared) {
 
     MeasuredValues.Clear();
     w->Timer1Timer();
-    for (QLabel* l : values) EXPECT_EQ(l->text(), "-") << l->objectName().toStdString();
+    for (QLabel* l : values)
+        EXPECT_EQ(l->text(), "-") << l->objectName().toStdString();
     EXPECT_EQ(w->LabelEtaText->text(), "Abgasverlust");
 }
 
@@ -142,7 +143,8 @@ TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLim
     qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
     testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
     QProcess sim;
-    sim.start(KOVIN_BIN_DIR "/analyser-sim", {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "3"});
+    sim.start(KOVIN_BIN_DIR "/analyser-sim",
+              {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "3"});
     ASSERT_TRUE(sim.waitForStarted());
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it

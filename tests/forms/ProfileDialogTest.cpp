@@ -114,16 +114,18 @@ TEST_F(EntryDialog, NumbersKeepTheirExactValue) {
         QString typedMin, typedMax;
         double von, bis;
     } cases[] = {
-        {QString(), QString(), 0.4, 21},     // untouched: 0,4 stays 0,4
-        {"19,55", "20.5", 19.55, 20.5},      // comma or point
-        {"", "7", 0, 7},                     // emptied: 0
-        {"600", "", 600, 0},                 // typed in reverse: stored as typed
+        {QString(), QString(), 0.4, 21}, // untouched: 0,4 stays 0,4
+        {"19,55", "20.5", 19.55, 20.5},  // comma or point
+        {"", "7", 0, 7},                 // emptied: 0
+        {"600", "", 600, 0},             // typed in reverse: stored as typed
     };
     for (const Case& c : cases) {
         goTo(1);
         EXPECT_TRUE(run([&c](TFormProfildialog* d) {
-            if (c.typedMin.isNull()) EXPECT_EQ(d->EditMin->text(), "0,4");
-            else type(d->EditMin, c.typedMin);
+            if (c.typedMin.isNull())
+                EXPECT_EQ(d->EditMin->text(), "0,4");
+            else
+                type(d->EditMin, c.typedMin);
             if (!c.typedMax.isNull()) type(d->EditMax, c.typedMax);
             d->BtOk->click();
         }));
@@ -196,8 +198,8 @@ TEST(EntryDialogCaptions, EnglishUnlessGerman) {
     for (const Case& c : cases) {
         German = c.german;
         TFormProfildialog d;
-        EXPECT_EQ((QStringList{d.windowTitle(), d.LabelMesswert->text(), d.LabelMin->text(), d.LabelMax->text(),
-                               d.LabelFarbe->text(), d.BtAbbruch->text()}),
+        EXPECT_EQ((QStringList{d.windowTitle(), d.LabelMesswert->text(), d.LabelMin->text(),
+                               d.LabelMax->text(), d.LabelFarbe->text(), d.BtAbbruch->text()}),
                   c.texts);
     }
     ResetSettingsToInitial();

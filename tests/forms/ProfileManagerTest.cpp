@@ -32,9 +32,7 @@ struct ProfileManager : profiletest::ProgramFolder {
         form->EditProfil->setCurrentIndex(index);
         emit form->EditProfil->activated(index);
     }
-    QString cell(int row, int column) const {
-        return form->GridModel->index(row, column).data().toString();
-    }
+    QString cell(int row, int column) const { return form->GridModel->index(row, column).data().toString(); }
     // Types a name into the input box and confirms it.
     static std::shared_ptr<testutil::ModalAnswer> enterName(const QString& name,
                                                             std::function<void()> before = {}) {
@@ -54,7 +52,8 @@ TEST_F(ProfileManager, ListsTheNamesAndShowsEveryRowOfTheFirstProfile) {
     EXPECT_EQ(form->Names, (QStringList{"ABGAS", "KESSEL", "ZUG"}));
     EXPECT_EQ(form->EditProfil->currentText(), "ABGAS");
     ASSERT_EQ(form->GridModel->rowCount(), 11);
-    for (int row = 0; row < 11; ++row) EXPECT_EQ(cell(row, TProfileGridModel::ColMesswert), QString::number(row + 1));
+    for (int row = 0; row < 11; ++row)
+        EXPECT_EQ(cell(row, TProfileGridModel::ColMesswert), QString::number(row + 1));
     QStringList titles;
     for (int c = 0; c < form->GridModel->columnCount(); ++c)
         titles << form->GridModel->headerData(c, Qt::Horizontal).toString();
@@ -101,7 +100,8 @@ TEST_F(ProfileManager, NewNameIsUpperCasedAndADuplicateIsRefused) {
     EXPECT_EQ(bytes(), before); // a name exists only through its rows
 
     std::shared_ptr<testutil::ModalAnswer> refusal;
-    auto second = enterName(QStringLiteral("Müller"), [&refusal] { refusal = testutil::ClickInNextModal("OK"); });
+    auto second =
+        enterName(QStringLiteral("Müller"), [&refusal] { refusal = testutil::ClickInNextModal("OK"); });
     form->BtProfNeu->click();
     ASSERT_TRUE(second->Seen);
     ASSERT_TRUE(refusal && refusal->Seen);
@@ -237,8 +237,8 @@ TEST(ProfileManagerWithoutTable, ReportsTheFailedOpenAndEveryButtonDoesNothing) 
     EXPECT_TRUE(form.Names.isEmpty());
     EXPECT_EQ(form.EditProfil->count(), 0);
     auto anything = testutil::AnswerNextModal([](QWidget* w) { w->close(); }, 300);
-    for (QToolButton* b : {form.BtProfNeu, form.BtLoesch, form.BtNeu, form.BtEdit, form.btDelete, form.dbsBtnFirst,
-                           form.dbSBtnLast})
+    for (QToolButton* b : {form.BtProfNeu, form.BtLoesch, form.BtNeu, form.BtEdit, form.btDelete,
+                           form.dbsBtnFirst, form.dbSBtnLast})
         b->click();
     form.dbGridDblClick();
     EXPECT_FALSE(anything->Seen);

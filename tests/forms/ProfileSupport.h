@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
-#include <memory>
 
 namespace profiletest {
 
@@ -43,6 +43,8 @@ inline QList<QByteArray> RawRecords(const QByteArray& file) {
     return records;
 }
 
-inline QByteArray RawProfile(const QByteArray& record) { return record.mid(1, 30).trimmed(); }
+inline QByteArray RawProfile(const QByteArray& record) {
+    return record.mid(1, 30).trimmed();
+}
 
 } // namespace profiletest

@@ -1,6 +1,6 @@
+#include "acquisition/reports/ProfileTable.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/reports/ProfileMeasurements.h"
-#include "acquisition/reports/ProfileTable.h"
 #include "platform/dbf/DbfTable.h"
 
 #include "tests/support/TestUtil.h"
