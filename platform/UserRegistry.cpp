@@ -1,8 +1,17 @@
 #include "platform/UserRegistry.h"
 
+#include "platform/FileLookup.h"
 #include "platform/ProductNames.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QStringList>
+
+namespace {
+
+QString AddSeparator(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+} // namespace
 
 UserRegistry::UserRegistry(const QString& path) {
     QString p = path;
@@ -20,9 +29,25 @@ UserRegistry::UserRegistry(const QString& path) {
         parts.removeFirst();
     const QString organisation = parts.value(0, QStringLiteral("Unknown"));
     const QString application = parts.value(1, organisation);
-    FGroup = parts.mid(2).join(u'/');
-    FSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
-    if (!FGroup.isEmpty()) FSettings->beginGroup(FGroup);
+    // Key names ignore case as in the Windows registry: an existing folder, file or
+    // group is found whatever its case; a new one takes the spelling as written.
+    // (QSettings' native format on this system is this INI file.)
+    const QString root = AddSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const QString folder = FindFileNoCase(root, organisation);
+    const QString file = FindFileNoCase(AddSeparator(folder), application + QStringLiteral(".conf"));
+    FSettings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    QStringList groups;
+    for (const QString& part : parts.mid(2)) {
+        QString name = part;
+        for (const QString& existing : FSettings->childGroups())
+            if (existing.compare(part, Qt::CaseInsensitive) == 0) {
+                name = existing;
+                break;
+            }
+        FSettings->beginGroup(name);
+        groups << name;
+    }
+    FGroup = groups.join(u'/');
 }
 
 bool UserRegistry::ValueExists(const QString& name) const { return FSettings->contains(name); }

@@ -5,6 +5,8 @@
 #include "acquisition/app/Startup.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/FormProfildialog.h"
+#include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/Report.h"
 
 #include "acquisition/forms/KovinApplication.h"
@@ -25,7 +27,10 @@ int main(int argc, char** argv) {
     new TFormMain;
     new TFormGlobal(&app);
     FormMain->LinkToolImages();
+    new TFormProfile(nullptr); // opens the profile table and lists its names
     new TFormPrint(nullptr);
+    auto* profileDialog = new TFormProfildialog(nullptr); // never shown: each edit brings its own
+    FormProfildialog = profileDialog;
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
     FormDialogs = dialogs;
     new TFormEingang(nullptr);
@@ -38,7 +43,9 @@ int main(int argc, char** argv) {
     // The forms go, then the module shutdown.
     delete FormEingang;
     delete dialogs;
+    delete profileDialog;
     delete FormPrint;
+    delete FormProfile;
     delete FormMain;
     ReleaseSingleInstance();
     return rc;

@@ -8,6 +8,8 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormAktuell.h"
+#include "acquisition/forms/FormProfile.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
@@ -87,8 +89,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     BtAnzeige = toolButton("BtAnzeige", QStringLiteral("Anzeige"), QStringLiteral("Datenanzeige"), ToolImage::Display);
     BtOpen = toolButton("BtOpen", QStringLiteral("Datentabelle"), QStringLiteral("Meßdaten Öffnen"), ToolImage::Table);
     BtDiagramm = toolButton("BtDiagramm", QStringLiteral("Diagramm"), QStringLiteral("Diagramm"), ToolImage::Chart);
-    // The live values and the chart come with their windows; until then their buttons stay away.
-    BtAnzeige->hide();
+    // The chart comes with its window; until then its button stays away.
     BtDiagramm->hide();
     for (QToolButton* b : {BtExit, BtAnzeige, BtOpen, BtDiagramm}) bar->addWidget(b);
     bar->addSpacing(50);
@@ -156,6 +157,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     connect(BtExit, &QToolButton::clicked, this, &QWidget::close);
     connect(BtOpen, &QToolButton::clicked, this, &TFormMain::BtOpenClick);
+    connect(BtAnzeige, &QToolButton::clicked, this, [] { ShowLiveValues(); });
 
     // Restored, the window sits centred on the screen.
     if (QScreen* s = screen()) {
@@ -233,9 +235,10 @@ void TFormMain::buildMenu() {
     // The menu lists the open windows after the commands.
     connect(MnFenster, &QMenu::aboutToShow, this, &TFormMain::fillWindowList);
 
-    // The profile manager and the configuration join this menu with their windows.
+    // The configuration joins this menu with its window.
     MnSonder = menuBar()->addMenu(QStringLiteral("Sonderfunktionen"));
     MnSonder->setObjectName(QStringLiteral("Sonderfunktionen1"));
+    MnProfile = item(MnSonder, "MnProfile", QStringLiteral("Diagrammprofile"));
     SerielleSchnittstelle1 = item(MnSonder, "SerielleSchnittstelle1", QStringLiteral("Serielle Schnittstelle"));
 
     // Inf&o and the terms of use join this menu with their windows.
@@ -258,6 +261,9 @@ void TFormMain::buildMenu() {
         }
     });
     connect(WindowMinimizeItem, &QAction::triggered, this, &TFormMain::WindowMinimizeItemClick);
+    connect(MnProfile, &QAction::triggered, this, [] {
+        if (FormProfile) FormProfile->exec();
+    });
     connect(SerielleSchnittstelle1, &QAction::triggered, this, [] {
         if (FormEingang) FormEingang->exec();
     });

@@ -46,6 +46,7 @@ public:
     QAction* WindowTileItem;
     QAction* WindowArrangeItem;
     QAction* WindowMinimizeItem;
+    QAction* MnProfile;
     QAction* SerielleSchnittstelle1;
     QAction* MnHilfe;
 

@@ -7,6 +7,10 @@ TFormDialogs* FormDialogs = nullptr;
 TFormEingang* FormEingang = nullptr;
 TFormdaten* TableWindow = nullptr;
 bool TableWindowOpen = false;
+TFormAktuell* FormAktuell = nullptr;
+bool LiveFormOpen = false;
+TFormProfile* FormProfile = nullptr;
+TFormProfildialog* FormProfildialog = nullptr;
 
 void ResetFormVariables() {
     FormMain = nullptr;
@@ -16,4 +20,8 @@ void ResetFormVariables() {
     FormEingang = nullptr;
     TableWindow = nullptr;
     TableWindowOpen = false;
+    FormAktuell = nullptr;
+    LiveFormOpen = false;
+    FormProfile = nullptr;
+    FormProfildialog = nullptr;
 }

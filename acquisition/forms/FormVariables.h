@@ -4,9 +4,12 @@
 class TFormDialogs;
 class TFormEingang;
 class TFormGlobal;
+class TFormAktuell;
 class TFormMain;
 class TFormPrint;
 class TFormdaten;
+class TFormProfile;
+class TFormProfildialog;
 
 extern TFormMain* FormMain;
 extern TFormGlobal* FormGlobal;
@@ -16,6 +19,12 @@ extern TFormEingang* FormEingang;
 // The one table window, and whether it is open.
 extern TFormdaten* TableWindow;
 extern bool TableWindowOpen;
+// The one live value window, and whether it exists.
+extern TFormAktuell* FormAktuell;
+extern bool LiveFormOpen;
+// The profile manager, and the entry dialog of the running edit.
+extern TFormProfile* FormProfile;
+extern TFormProfildialog* FormProfildialog;
 
 // Every variable and flag back to its start value (for tests and benchmarks; the forms
 // themselves are not deleted).

@@ -1,0 +1,67 @@
+#pragma once
+// The live value window: the current measurement set in large figures, refreshed
+// every second, with a bar for the data age. An MDI child of the main window; at most
+// one exists (LiveFormOpen), and it frees itself when closed.
+#include "acquisition/forms/FormVariables.h"
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QMdiSubWindow;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+class TFormStorage;
+
+class TFormAktuell : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormAktuell(QWidget* parent = nullptr);
+    ~TFormAktuell() override;
+
+    // Writes every value label from MeasuredValues.
+    void Dispdata();
+
+    // Event handlers.
+    void Timer1Timer();
+    void FormShow();
+    void FormActivate();
+    void BtCloseClick();
+
+    QLabel* LabelTLText;
+    QLabel* LabelTgText;
+    QLabel* LabelPText;
+    QLabel* LabelEtaText;
+    QLabel* LabelLambdaText;
+    QLabel* LabelO2Text;
+    QLabel* LabelCo2Text;
+    QLabel* LabelCoText;
+    QLabel* LabelNoxText;
+    QLabel* labelTL;
+    QLabel* LabelTg;
+    QLabel* LabelP;
+    QLabel* Labeleta;
+    QLabel* Labellambda;
+    QLabel* LabelO2;
+    QLabel* LabelCo2;
+    QLabel* LabelCo;
+    QLabel* LabelNox;
+    QFrame* Panel1;
+    QToolButton* BtClose;
+    QProgressBar* Progressbar;
+    QTimer* Timer1;
+    TFormStorage* FormStorage1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void hookSubWindow();
+    QMdiSubWindow* FSubWindow = nullptr;
+    bool FShown = false;
+};
+
+// Creates the window unless it exists; shows it, brings it to the front, maximises it.
+void ShowLiveValues();
