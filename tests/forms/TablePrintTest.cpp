@@ -121,12 +121,12 @@ protected:
 
     // Prints and returns the text of the information box shown on the way ("" for none).
     QString PrintAndWarning() {
-        // The box is modal: it has come and gone when PrintTable returns.
-        auto box = ClickInNextModal("OK", 100);
+        // The box is modal: it has come and gone when PrintTable returns, so a watcher
+        // still waiting then has seen none and is dropped before the next box can come.
+        auto box = ClickInNextModal("OK", 60000);
         PrintTable(*Form);
-        if (box->Seen) return box->Title + u'|' + box->Text;
-        testutil::Spin(120); // the watcher runs out before the next box can come
-        return QString();
+        testutil::CancelModalAnswers();
+        return box->Seen ? box->Title + u'|' + box->Text : QString();
     }
 
     QTemporaryDir Dir;
