@@ -40,3 +40,6 @@ inline constexpr int Settings = 45;
 
 // The icon of `index` in the shared list (an empty icon before FormGlobal exists).
 QIcon ToolIcon(int index);
+
+// The resource path of the picture at `index` (every slot has one).
+QString ToolImagePath(int index);

@@ -1,7 +1,7 @@
 #pragma once
-// The glyphs of the report window's tool bar, drawn in code so that the window needs
-// no image files.
+// The glyphs of the report window's tool bar, SVG pictures in the program's resources.
 #include <QIcon>
+#include <QString>
 
 enum class TReportGlyph {
     Close,
@@ -20,3 +20,6 @@ enum class TReportGlyph {
 };
 
 QIcon ReportIcon(TReportGlyph Glyph);
+
+// The resource path of the glyph's picture.
+QString ReportIconPath(TReportGlyph Glyph);
