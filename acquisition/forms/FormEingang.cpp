@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -305,6 +307,11 @@ void TFormEingang::SaveSettings() {
 }
 
 void TFormEingang::showEvent(QShowEvent* e) {
+    // Centred on the screen at every showing, the first one too (before it is mapped,
+    // so the window manager places it there).
+    if (!e->spontaneous()) {
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::showEvent(e);
     FormShow();
 }

@@ -318,8 +318,10 @@ bool TFormMain::event(QEvent* e) {
         FormShow();
         break;
     case QEvent::WindowDeactivate:
-        // Deactivated for a modal box: closing the box is no new activation.
-        FModalSeen = QApplication::activeModalWidget() != nullptr;
+        // Deactivated for a modal box: closing the box is no new activation. Nor is
+        // coming back from another program: only a window of this program taking over
+        // counts, and then the main window becoming active again is the form's activation.
+        FModalSeen = QApplication::activeModalWidget() != nullptr || !QApplication::activeWindow();
         break;
     case QEvent::WindowActivate: {
         const bool back = FModalSeen;

@@ -30,6 +30,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 
 namespace {
 
@@ -109,9 +112,14 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     // One line per record, as a data grid shows it; a cell too narrow is cut, not wrapped.
     DBGrid->setWordWrap(false);
     DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 6);
+    // The widths are those of a grid font whose time stamp fits 105 pixels; where this
+    // font needs more for the whole "dd.mm.yyyy hh:mm:ss", every column grows alike.
     const QList<TGridColumn> columns = TTableGridModel::Columns();
+    const int stamp = DBGrid->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) +
+                      2 * DBGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid) + 8;
+    const double scale = std::max(1.0, stamp / 105.0);
     for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).Width > 0) DBGrid->setColumnWidth(i, columns.at(i).Width);
+        if (columns.at(i).Width > 0) DBGrid->setColumnWidth(i, int(std::ceil(columns.at(i).Width * scale)));
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (FFollowingCursor || !current.isValid() || !Table->Active() ||

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QTest>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -307,6 +310,17 @@ TEST_F(InputWindow, CloseAsksToSaveAndNoKeepsTheButton) {
 }
 
 // Not a test of its own: the other program that holds a port, started by the test above.
+TEST_F(InputWindow, CentredOnTheScreenFromTheFirstShowing) {
+    for (int showing = 1; showing <= 2; ++showing) {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        const QPoint centre = form->screen()->availableGeometry().center();
+        EXPECT_LE((form->geometry().center() - centre).manhattanLength(), 2) << "showing " << showing;
+        form->move(10, 10);
+        form->hide();
+    }
+}
+
 TEST(PortHolder, DISABLED_HoldsCom5UntilKilled) {
     TSerial s;
     s.Port = 5;

@@ -186,4 +186,32 @@ TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
     EXPECT_FALSE(again->Seen);
 }
 
+// Switching to another program and back is no activation of the main window as the
+// program's active form: no hint. Coming back to it from another window of the program is.
+TEST_F(MainWindow, PortHintNotWhenComingBackFromAnotherProgram) {
+    input->EditComport->setCurrentIndex(-1);
+    auto first = ClickInNextModal("&OK");
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(testutil::WaitFor([&] { return first->Seen; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main; }));
+
+    auto afterSwitch = ClickInNextModal("&OK");
+    QApplication::setActiveWindow(nullptr); // another program takes the focus
+    ASSERT_TRUE(testutil::WaitFor([&] { return !QApplication::activeWindow(); }));
+    QApplication::setActiveWindow(main);    // and gives it back
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main; }));
+    EXPECT_FALSE(testutil::WaitFor([&] { return afterSwitch->Seen; }, 500));
+
+    auto fromOwnWindow = ClickInNextModal("&OK");
+    QWidget other; // a window of this program, then the main window again
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == &other; }));
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(testutil::WaitFor([&] { return fromOwnWindow->Seen; }));
+    EXPECT_EQ(fromOwnWindow->Text,
+              "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!");
+}
+
 } // namespace

@@ -174,12 +174,15 @@ TEST_F(TableWindowTest, GridShowsTheFixedColumnsAndEditsOnlyWhileIdle) {
     EXPECT_EQ(Form->GridModel->headerData(0, Qt::Horizontal).toString(), "Nr.");
     EXPECT_EQ(Form->GridModel->headerData(1, Qt::Horizontal).toString(), "ZEIT");
     EXPECT_EQ(Form->GridModel->headerData(16, Qt::Horizontal).toString(), "EinheitTox");
-    EXPECT_EQ(grid->columnWidth(0), 23);
-    EXPECT_EQ(grid->columnWidth(1), 105);
-    EXPECT_EQ(grid->columnWidth(Column("NOX")), 54);
-    EXPECT_EQ(grid->columnWidth(Column("QA")), 57);
-    EXPECT_EQ(grid->columnWidth(Column("EinheitTox")), 61);
-    EXPECT_EQ(grid->columnWidth(Column("BEZUGO2")), 58);
+    // The whole time stamp fits its column in the grid's font (with the cell's margins);
+    // the other columns keep their proportions to it.
+    const int stamp = grid->fontMetrics().horizontalAdvance("01.02.2024 10:00:02");
+    EXPECT_GE(grid->columnWidth(1), stamp + 8);
+    EXPECT_GE(grid->columnWidth(1), 105);
+    const double scale = grid->columnWidth(1) / 105.0;
+    for (const auto& [field, width] : std::vector<std::pair<QString, int>>{
+             {"NUMMER", 23}, {"NOX", 54}, {"QA", 57}, {"EinheitTox", 61}, {"BEZUGO2", 58}})
+        EXPECT_NEAR(grid->columnWidth(Column(field)), width * scale, 1.0) << field.toStdString();
     EXPECT_TRUE(grid->horizontalHeader()->font().italic());
 
     ASSERT_EQ(Form->GridModel->rowCount(), 2);
