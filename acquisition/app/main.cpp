@@ -4,7 +4,9 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/app/Startup.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormMail.h"
 #include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/Report.h"
 
 #include <QApplication>
@@ -18,12 +20,14 @@ int main(int argc, char** argv) {
     app.setOrganizationName(QStringLiteral("HVL"));
 
     // The auto-created forms, in their fixed order, before the general settings. The
-    // forms of parts still to come (adapter, profiles, languages, mail, profile dialog,
+    // forms of parts still to come (adapter, profiles, languages, profile dialog,
     // bridge client) take their places in this order as they arrive.
     new TFormMain;
     new TFormGlobal(&app);
     FormMain->LinkToolImages();
     new TFormPrint(nullptr);
+    FormPrint->SetMailAssistant(MailAssistant);
+    new TFormMail(nullptr);
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
     FormDialogs = dialogs;
     new TFormEingang(nullptr);
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
     // The forms go, then the module shutdown.
     delete FormEingang;
     delete dialogs;
+    delete FormMail;
     delete FormPrint;
     delete FormMain;
     ReleaseSingleInstance();

@@ -4,6 +4,7 @@
 class TFormDialogs;
 class TFormEingang;
 class TFormGlobal;
+class TFormMail;
 class TFormMain;
 class TFormPrint;
 class TFormdaten;
@@ -11,6 +12,8 @@ class TFormdaten;
 extern TFormMain* FormMain;
 extern TFormGlobal* FormGlobal;
 extern TFormPrint* FormPrint;
+// The mail form: the start-up instance, or the one of the mail being sent.
+extern TFormMail* FormMail;
 extern TFormDialogs* FormDialogs;
 extern TFormEingang* FormEingang;
 // The one table window, and whether it is open.

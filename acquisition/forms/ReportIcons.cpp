@@ -66,6 +66,24 @@ void envelope(QPainter& p) {
     p.drawLine(QPointF(21.5, 5.5), QPointF(12, 13));
 }
 
+// A disk with an arrow into it (save) or out of it (load).
+void disk(QPainter& p, bool in) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(60, 90, 150));
+    p.drawRect(QRectF(3.5, 7.5, 14, 14));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6.5, 7.5, 8, 5));
+    p.setPen(QPen(QColor(0, 120, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(19.5, 1.5), QPointF(19.5, 9.5));
+    if (in) {
+        p.drawLine(QPointF(16.5, 6.5), QPointF(19.5, 9.5));
+        p.drawLine(QPointF(22.5, 6.5), QPointF(19.5, 9.5));
+    } else {
+        p.drawLine(QPointF(16.5, 4.5), QPointF(19.5, 1.5));
+        p.drawLine(QPointF(22.5, 4.5), QPointF(19.5, 1.5));
+    }
+}
+
 void draw(QPainter& p, TReportGlyph g) {
     switch (g) {
     case TReportGlyph::Close:
@@ -109,6 +127,12 @@ void draw(QPainter& p, TReportGlyph g) {
         p.setPen(QPen(QColor(0, 120, 0), 2));
         p.drawLine(QPointF(17, 4), QPointF(22, 4));
         p.drawLine(QPointF(19.5, 1.5), QPointF(19.5, 6.5));
+        break;
+    case TReportGlyph::Save:
+        disk(p, true);
+        break;
+    case TReportGlyph::Load:
+        disk(p, false);
         break;
     case TReportGlyph::Mail:
         envelope(p);
