@@ -42,6 +42,11 @@ protected:
             Filters = d->nameFilters();
             Suffix = d->defaultSuffix();
             d->selectFile(path);
+            // selectFile leaves the name field alone while it has the focus, which it
+            // gets at some point after showing: the name goes into the field itself.
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
             static_cast<QDialog*>(d)->accept(); // the file dialog's own accept is protected
             if (then) then();
         });
