@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
 
 bool isPlainAscii(const QString& text) {
     for (QChar c : text)
@@ -22,7 +24,9 @@ QString toLf(const QString& text) {
 
 } // namespace
 
-bool HasLineBreak(const QString& Text) { return Text.contains(u'\r') || Text.contains(u'\n'); }
+bool HasLineBreak(const QString& Text) {
+    return Text.contains(u'\r') || Text.contains(u'\n');
+}
 
 QString CleanHeaderText(const QString& Text) {
     QString out;

@@ -17,7 +17,8 @@ QString findProgram(const QString& name, const QStringList& extraFolders) {
         return fi.isFile() && fi.isExecutable() ? fi.absoluteFilePath() : QString();
     }
     QString found = QStandardPaths::findExecutable(name);
-    if (found.isEmpty() && !extraFolders.isEmpty()) found = QStandardPaths::findExecutable(name, extraFolders);
+    if (found.isEmpty() && !extraFolders.isEmpty())
+        found = QStandardPaths::findExecutable(name, extraFolders);
     return found;
 }
 
@@ -39,7 +40,9 @@ QString TMailTransport::FindSendmail() const {
     return findProgram(SendmailProgram, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")});
 }
 
-QString TMailTransport::FindDialogProgram() const { return findProgram(DialogProgram, {}); }
+QString TMailTransport::FindDialogProgram() const {
+    return findProgram(DialogProgram, {});
+}
 
 int TMailTransport::Send(const TMailMessage& Msg, bool NoDialog) const {
     // With "-t" the recipient comes from the To header: a line break there would add

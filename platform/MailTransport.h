@@ -17,8 +17,8 @@ namespace MailCode {
 inline constexpr int Sent = 0;
 inline constexpr int NoMailProgram = -1;
 inline constexpr int UserAbort = 1;
-inline constexpr int Failure = 2;       // the program crashed or outran the time limit
-inline constexpr int TextTooLarge = 18; // the mail does not fit on the dialog's command line
+inline constexpr int Failure = 2;        // the program crashed or outran the time limit
+inline constexpr int TextTooLarge = 18;  // the mail does not fit on the dialog's command line
 inline constexpr int InvalidRecips = 25; // a recipient with a line break in it
 } // namespace MailCode
 

@@ -6,11 +6,11 @@
 #include "common/Helpers.h"
 #include "platform/gui/PlacementStore.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,7 +124,9 @@ int TFormMail::SendContents(bool NoDialog) {
                         QStringLiteral("SMTP:") + TrimBlanks(EditZiel->text()), NoDialog);
 }
 
-void TFormMail::RxSpExitClick() { accept(); }
+void TFormMail::RxSpExitClick() {
+    accept();
+}
 
 void TFormMail::BtSendenClick() {
     SendContents(true);

@@ -44,6 +44,7 @@ int SendMapiMail(const QString& Subject, const QString& Body, const QString& Sen
     msg.Sender = Sender;
     msg.Recipient = Recipient;
     const int code = MailTransport().Send(msg, NoDialog);
-    if (code != 0) ShowError(QStringLiteral("Error sending mail (") + QString::number(code) + QStringLiteral(")."));
+    if (code != 0)
+        ShowError(QStringLiteral("Error sending mail (") + QString::number(code) + QStringLiteral(")."));
     return code;
 }

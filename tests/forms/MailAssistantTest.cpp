@@ -1,8 +1,8 @@
 // The mail form and the mail assistant with stand-in mail programs first on PATH: what
 // each mode shows and sends, the error box, and a report that mails itself at once.
+#include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/FormMail.h"
 #include "acquisition/forms/FormPrint.h"
-#include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/Report.h"
 #include "acquisition/reports/ReportHooks.h"
 #include "tests/support/MailStandIns.h"
@@ -88,7 +88,7 @@ TEST_F(MailAssistantTest, ModesThreeAndFourSendAtOnce) {
     auto modal = RefuseModal();
     MailAssistant(3, "ich@example.org", " du@example.org ", "Messung", Lines);
     EXPECT_EQ(StandIns.Args("xdg-email"), (QStringList{"--utf8", "--subject", "Messung", "--body",
-                                                      "Zeile 1\nZeile 2\n", "mailto:du@example.org"}));
+                                                       "Zeile 1\nZeile 2\n", "mailto:du@example.org"}));
     EXPECT_FALSE(StandIns.Ran("sendmail"));
 
     // Written with its address type, the recipient keeps one of the two.
@@ -161,8 +161,8 @@ TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
     form.SetMailAssistant(MailAssistant);
     auto modal = RefuseModal();
     ResetReport();
-    for (const char* l : {"EMAM4", "EMDAdu@example.org", "T+Hallo", "PG", "EMSAich@example.org",
-                          "EMSUBericht", "T+Welt"})
+    for (const char* l :
+         {"EMAM4", "EMDAdu@example.org", "T+Hallo", "PG", "EMSAich@example.org", "EMSUBericht", "T+Welt"})
         AddPrintCommand(QLatin1String(l));
     ShowReport();
     EXPECT_EQ(StandIns.SendmailInput(), "From: ich@example.org\nTo: du@example.org\nSubject: Bericht\n" +

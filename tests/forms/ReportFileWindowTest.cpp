@@ -22,9 +22,8 @@ class ReportFileWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Form = new TFormPrint(nullptr);
-        Form->SetMailAssistant([this](int, const QString&, const QString&, const QString&, const QStringList&) {
-            ++MailCalls;
-        });
+        Form->SetMailAssistant(
+            [this](int, const QString&, const QString&, const QString&, const QStringList&) { ++MailCalls; });
     }
     void TearDown() override { delete Form; }
     void Report(const QStringList& lines) {
@@ -92,7 +91,8 @@ TEST_F(ReportFileWindowTest, LoadShowsTheReportAndItsMailButton) {
     for (const Case& c : {Case{"EMAM0", false}, Case{"EMAM1", true}, Case{"EMAM4", true}, Case{"", false}}) {
         SCOPED_TRACE(c.ModeLine);
         testutil::WriteAll(Path("mail.pmt"), "H+\r\nH-\r\nS+\r\nS-\r\nF+\r\nF-\r\nEMDAdu@example.org\r\n" +
-                                                 QByteArray(c.ModeLine) + "\r\nT+eins\r\nPG\r\nT+zwei\r\nPG\r\n");
+                                                 QByteArray(c.ModeLine) +
+                                                 "\r\nT+eins\r\nPG\r\nT+zwei\r\nPG\r\n");
         auto dlg = AnswerFileDialog(Path("mail.pmt"));
         Form->BtLoad->click();
         ASSERT_TRUE(dlg->Seen);
@@ -126,7 +126,8 @@ TEST_F(ReportFileWindowTest, FailuresAreShownAfterTheCursorIsBack) {
     ASSERT_TRUE(dlg->Seen);
     ASSERT_TRUE(saveBox && saveBox->Seen);
     EXPECT_EQ(saveBox->Title, QStringLiteral("Fehler"));
-    EXPECT_TRUE(saveBox->Text.startsWith(QStringLiteral("Fehler beim Speichern von \"") + Path("datei/bericht.pmt")))
+    EXPECT_TRUE(
+        saveBox->Text.startsWith(QStringLiteral("Fehler beim Speichern von \"") + Path("datei/bericht.pmt")))
         << saveBox->Text.toStdString();
     EXPECT_TRUE(cursorBack);
 
@@ -136,7 +137,8 @@ TEST_F(ReportFileWindowTest, FailuresAreShownAfterTheCursorIsBack) {
     auto loadBox = box();
     Form->LoadPrintImage(Path("fehlt.pmt"));
     ASSERT_TRUE(loadBox->Seen);
-    EXPECT_TRUE(loadBox->Text.startsWith(QStringLiteral("Fehler beim Laden von \""))) << loadBox->Text.toStdString();
+    EXPECT_TRUE(loadBox->Text.startsWith(QStringLiteral("Fehler beim Laden von \"")))
+        << loadBox->Text.toStdString();
     EXPECT_TRUE(cursorBack);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("1/1"));

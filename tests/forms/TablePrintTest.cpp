@@ -122,10 +122,10 @@ protected:
     // Prints and returns the text of the information box shown on the way ("" for none).
     QString PrintAndWarning() {
         // The box is modal: it has come and gone when PrintTable returns.
-        auto box = ClickInNextModal("OK", 100);
+        auto box = ClickInNextModal("OK");
         PrintTable(*Form);
+        testutil::CancelModalAnswers(); // a watcher that saw no box must not meet the next one
         if (box->Seen) return box->Title + u'|' + box->Text;
-        testutil::Spin(120); // the watcher runs out before the next box can come
         return QString();
     }
 

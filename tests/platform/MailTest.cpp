@@ -18,7 +18,8 @@ const QByteArray MimeHeaders = "MIME-Version: 1.0\n"
                                "Content-Transfer-Encoding: 8bit\n"
                                "\n";
 
-TMailMessage mail(const QString& subject, const QString& body, const QString& sender, const QString& recipient) {
+TMailMessage mail(const QString& subject, const QString& body, const QString& sender,
+                  const QString& recipient) {
     TMailMessage m;
     m.Subject = subject;
     m.Body = body;
@@ -62,9 +63,10 @@ TEST(MailComposer, HeadersAndBodyAsSendmailReadsThem) {
     const Case cases[] = {
         {"all fields, one address type taken off, CR LF becomes LF",
          mail("Messung 1", "Zeile 1\r\nZeile 2\r\n", "ich@example.org", "SMTP:du@example.org"),
-         "From: ich@example.org\nTo: du@example.org\nSubject: Messung 1\n" + MimeHeaders + "Zeile 1\nZeile 2\n"},
-        {"no sender, no subject, no body",
-         mail("", "", "", "SMTP:du@example.org"), "To: du@example.org\n" + MimeHeaders},
+         "From: ich@example.org\nTo: du@example.org\nSubject: Messung 1\n" + MimeHeaders +
+             "Zeile 1\nZeile 2\n"},
+        {"no sender, no subject, no body", mail("", "", "", "SMTP:du@example.org"),
+         "To: du@example.org\n" + MimeHeaders},
         {"a second address type stays", mail("x", "", "", "SMTP:SMTP:du@example.org"),
          "To: SMTP:du@example.org\nSubject: x\n" + MimeHeaders},
         {"non-ASCII subject encoded, name of the sender encoded, body UTF-8",
@@ -72,7 +74,9 @@ TEST(MailComposer, HeadersAndBodyAsSendmailReadsThem) {
               QStringLiteral("Jürgen Müller <jm@example.org>"), "du@example.org"),
          "From: =?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?= <jm@example.org>\nTo: du@example.org\n"
          "Subject: =?UTF-8?B?UHLDvGZ1bmc=?=\n" +
-             MimeHeaders + "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n"},
+             MimeHeaders +
+             "Gr\xC3\xBC\xC3\x9F"
+             "e \xE2\x82\xAC\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -127,8 +131,9 @@ TEST_F(MailTransportTest, WithDialogXdgEmailGetsTheFields) {
     const TMailMessage m =
         mail(QStringLiteral("Prüfung"), "Zeile 1\r\nZeile 2\r\n", "ich@example.org", "SMTP:du+k@example.org");
     EXPECT_EQ(T.Send(m, false), MailCode::Sent);
-    EXPECT_EQ(StandIns.Args("xdg-email"), (QStringList{"--utf8", "--subject", QStringLiteral("Prüfung"), "--body",
-                                                      "Zeile 1\nZeile 2\n", "mailto:du+k@example.org"}));
+    EXPECT_EQ(StandIns.Args("xdg-email"),
+              (QStringList{"--utf8", "--subject", QStringLiteral("Prüfung"), "--body", "Zeile 1\nZeile 2\n",
+                           "mailto:du+k@example.org"}));
     EXPECT_FALSE(StandIns.Ran("sendmail"));
 
     // Empty fields are left out; an address that looks like an option stays an address.
@@ -182,7 +187,8 @@ TEST_F(MailTransportTest, SendmailThatHangsIsStoppedAtTheTimeLimit) {
     EXPECT_EQ(T.Send(mail("s", "b", "", "du@example.org"), true), MailCode::Failure);
     const qint64 pid = StandIns.Pid("sendmail");
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(testutil::WaitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000));
+    EXPECT_TRUE(
+        testutil::WaitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000));
 }
 
 TEST_F(MailTransportTest, MailClientThatStaysOpenHasTheMail) {
@@ -194,5 +200,6 @@ TEST_F(MailTransportTest, MailClientThatStaysOpenHasTheMail) {
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
     ::kill(pid_t(pid), SIGTERM);
-    EXPECT_TRUE(testutil::WaitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000));
+    EXPECT_TRUE(
+        testutil::WaitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000));
 }

@@ -1,7 +1,7 @@
 // Report files: the exact bytes of a save, what loading stores, every line end, the page
 // limit, and saves that fail without touching the old file.
-#include "acquisition/reports/ReportEngine.h"
 #include "acquisition/reports/ReportFile.h"
+#include "acquisition/reports/ReportEngine.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,9 @@ struct Fresh : TReportEngine {
 const QByteArray Blocks = "H+\r\nT+Kopf \xE4\r\nH-\r\nS+\r\nT+Folge\r\nS-\r\nF+\r\nT+Fu\xDF \x80\r\nF-\r\n";
 
 QStringList twoPageReport() {
-    return {"TITitel", "H+", QStringLiteral("T+Kopf ä"), "H-", "S+", "T+Folge", "S-", "F+", QStringLiteral("T+Fuß €"),
-            "F-", "T+Seite eins", "NL", "PG0290", "T+Seite zwei"};
+    return {"TITitel", "H+",          QStringLiteral("T+Kopf ä"), "H-", "S+",           "T+Folge",
+            "S-",      "F+",          QStringLiteral("T+Fuß €"),  "F-", "T+Seite eins", "NL",
+            "PG0290",  "T+Seite zwei"};
 }
 
 class ReportFileTest : public ::testing::Test {
@@ -55,7 +56,8 @@ protected:
 
 TEST_F(ReportFileTest, EmptyReportIsNineLines) {
     Fresh r;
-    EXPECT_EQ(Save(r, "leer.pmt"), QByteArray("H+\r\nH-\r\nS+\r\nS-\r\nF+\r\nF-\r\nTD    \r\nZE010   Arial\r\nPG\r\n"));
+    EXPECT_EQ(Save(r, "leer.pmt"),
+              QByteArray("H+\r\nH-\r\nS+\r\nS-\r\nF+\r\nF-\r\nTD    \r\nZE010   Arial\r\nPG\r\n"));
     // The same after loading an empty file.
     testutil::WriteAll(Path("nichts.pmt"), {});
     Load(r, "nichts.pmt");
@@ -109,7 +111,8 @@ TEST_F(ReportFileTest, AnyLineEndLoadsTheSameLines) {
         EXPECT_EQ(r.FMailMode, 3);
         EXPECT_EQ(r.FMailRecipient, QStringLiteral("du@example.org"));
         EXPECT_EQ(r.FLastPage, 1);
-        EXPECT_EQ(r.FPages[0], (QStringList{TD4, ZE10, "EMDAdu@example.org", "EMAM3", QStringLiteral("T+ä€"), "NL"}));
+        EXPECT_EQ(r.FPages[0],
+                  (QStringList{TD4, ZE10, "EMDAdu@example.org", "EMAM3", QStringLiteral("T+ä€"), "NL"}));
         EXPECT_EQ(r.FPages[1], (QStringList{ZE10, "TD", "T+b"}));
     }
 }
@@ -117,7 +120,8 @@ TEST_F(ReportFileTest, AnyLineEndLoadsTheSameLines) {
 TEST_F(ReportFileTest, LandscapeReportComesBackPortraitWithItsPages) {
     QStringList lines{"ORL"};
     for (int i = 0; i < 45; ++i)
-        lines << "T+x" << "NL";
+        lines << "T+x"
+              << "NL";
     Fresh r(lines);
     ASSERT_TRUE(r.FLandscape);
     ASSERT_EQ(r.FLastPage, 1); // broken by the landscape height
@@ -197,7 +201,8 @@ TEST_F(ReportFileTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
     ASSERT_TRUE(QDir(Dir.path()).mkdir("ro"));
     const QString file = Path("ro/alt.pmt");
     testutil::WriteAll(file, "alter Inhalt\r\n");
-    QFile::setPermissions(Path("ro"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(Path("ro"),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 
     Fresh r(twoPageReport());
     QString error;

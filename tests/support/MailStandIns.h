@@ -27,7 +27,8 @@ public:
 
     // `then` runs after the input is read (for example "exec sleep 60").
     void Sendmail(int exitCode = 0, const QByteArray& then = {}) {
-        script("sendmail", "cat > \"$here/sendmail.input\"\n" + then + "\nexit " + QByteArray::number(exitCode));
+        script("sendmail",
+               "cat > \"$here/sendmail.input\"\n" + then + "\nexit " + QByteArray::number(exitCode));
     }
     void XdgEmail(int exitCode = 0, const QByteArray& then = {}) {
         script("xdg-email", then + "\nexit " + QByteArray::number(exitCode));
@@ -56,9 +57,13 @@ private:
         QFile f(FDir.filePath(QLatin1String(program)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
         const QByteArray name(program);
-        f.write("#!/bin/sh\nhere=$(dirname \"$0\")\necho $$ > \"$here/" + name + ".pid\"\n"
-                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$here/" + name + ".args.tmp\"\n"
-                "mv \"$here/" + name + ".args.tmp\" \"$here/" + name + ".args\"\n" + rest + "\n");
+        f.write("#!/bin/sh\nhere=$(dirname \"$0\")\necho $$ > \"$here/" + name +
+                ".pid\"\n"
+                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$here/" +
+                name +
+                ".args.tmp\"\n"
+                "mv \"$here/" +
+                name + ".args.tmp\" \"$here/" + name + ".args\"\n" + rest + "\n");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
