@@ -4,9 +4,11 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/app/Startup.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormMail.h"
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/FormProfildialog.h"
 #include "acquisition/forms/FormProfile.h"
+#include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/Report.h"
 
 #include "acquisition/forms/KovinApplication.h"
@@ -22,13 +24,15 @@ int main(int argc, char** argv) {
     app.setOrganizationName(QStringLiteral("HVL"));
 
     // The auto-created forms, in their fixed order, before the general settings. The
-    // forms of parts still to come (adapter, profiles, languages, mail, profile dialog,
+    // forms of parts still to come (adapter, profiles, languages, profile dialog,
     // bridge client) take their places in this order as they arrive.
     new TFormMain;
     new TFormGlobal(&app);
     FormMain->LinkToolImages();
     new TFormProfile(nullptr); // opens the profile table and lists its names
     new TFormPrint(nullptr);
+    FormPrint->SetMailAssistant(MailAssistant);
+    new TFormMail(nullptr);
     auto* profileDialog = new TFormProfildialog(nullptr); // never shown: each edit brings its own
     FormProfildialog = profileDialog;
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     delete FormEingang;
     delete dialogs;
     delete profileDialog;
+    delete FormMail;
     delete FormPrint;
     delete FormProfile;
     delete FormMain;

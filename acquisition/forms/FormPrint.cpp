@@ -5,11 +5,13 @@
 #include "acquisition/forms/Report.h"
 #include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/forms/ReportIcons.h"
+#include "acquisition/reports/ReportFile.h"
 #include "platform/gui/PlacementStore.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -240,7 +242,8 @@ void TFormPrint::buildToolBar() {
     EditKopien->setValue(1);
     bar->addWidget(EditKopien);
     bar->addSpacing(6);
-    // The buttons that save and load report files come here, before the mail button.
+    BtSave = tool("BtSave", TReportGlyph::Save, QStringLiteral("Ausdruck speichern"), true);
+    BtLoad = tool("BtLoad", TReportGlyph::Load, QStringLiteral("Aus Datei laden"), true);
 
     BtEmail = tool("BtEmail", TReportGlyph::Mail, QStringLiteral("Report als Email"), false);
     QFont mailFont(QStringLiteral("Times New Roman"));
@@ -264,6 +267,8 @@ void TFormPrint::buildToolBar() {
     connect(BtAbbruch, &QPushButton::clicked, this, &TFormPrint::BtAbbruchClick);
     connect(BtSetup, &QToolButton::clicked, this, &TFormPrint::BtSetupClick);
     connect(BtEmail, &QToolButton::clicked, this, &TFormPrint::BtEmailClick);
+    connect(BtSave, &QToolButton::clicked, this, &TFormPrint::BtSaveClick);
+    connect(BtLoad, &QToolButton::clicked, this, &TFormPrint::BtLoadClick);
 }
 
 QPrinter& TFormPrint::Printer() {
@@ -585,4 +590,59 @@ void TFormPrint::BtEmailClick() {
     Engine.FCurrentPage = savedPage;
     RenderCurrentPage();
     FMailAssistant(Engine.FMailMode, Engine.FMailSender, Engine.FMailRecipient, Engine.FMailSubject, Engine.FTextLines);
+}
+
+QString TFormPrint::askReportFile(bool Save) {
+    QFileDialog dlg(this);
+    dlg.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // An existing file is overwritten without asking.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setNameFilters({QStringLiteral("Druckdateien (*.pmt)"), QStringLiteral("Alle Dateien (*)")});
+    dlg.setDefaultSuffix(QStringLiteral("pmt"));
+    if (dlg.exec() != QDialog::Accepted) return {};
+    const QStringList files = dlg.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void TFormPrint::BtSaveClick() {
+    if (FLoopRunning) return;
+    const QString file = askReportFile(true);
+    if (file.isEmpty()) return;
+    QString error;
+    bool saved = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        OnExit restoreCursor{[] { QApplication::restoreOverrideCursor(); }};
+        saved = SaveReportFile(Engine, file, error);
+    }
+    if (!saved) ShowError(QStringLiteral("Fehler beim Speichern von \"") + file + QStringLiteral("\": ") + error);
+}
+
+void TFormPrint::BtLoadClick() {
+    if (FLoopRunning) return;
+    const QString file = askReportFile(false);
+    if (file.isEmpty()) return;
+    LoadPrintImage(file);
+}
+
+void TFormPrint::LoadPrintImage(const QString& FileName) {
+    if (FLoopRunning) return;
+    ResetReport();
+    QString error;
+    bool loaded = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        OnExit restoreCursor{[] { QApplication::restoreOverrideCursor(); }};
+        loaded = LoadReportFile(Engine, FileName, error);
+    }
+    // Loading does not end the report the way a producer does, so the mail button
+    // follows the loaded report here; a report that asks for mail is never sent at once.
+    BtEmail->setVisible(Engine.FMailMode > 0);
+    if (!isVisible()) show();
+    SetupPreviewSize();
+    Engine.FCurrentPage = 0;
+    UpdatePageDisplay();
+    RenderCurrentPage();
+    if (!loaded) ShowError(QStringLiteral("Fehler beim Laden von \"") + FileName + QStringLiteral("\": ") + error);
 }

@@ -74,6 +74,8 @@ public:
     void SetupPreviewSize();
     void DrawPreviewSheet();
     void UpdatePageDisplay();
+    // Replaces the held report by the lines of a report file and shows it.
+    void LoadPrintImage(const QString& FileName);
 
     // The mail layer: without it the mail button can only say that mailing is not available.
     void SetMailAssistant(TMailAssistantFn Fn) { FMailAssistant = std::move(Fn); }
@@ -107,6 +109,8 @@ public:
     QToolButton* BtSetup;
     QLabel* Label1;
     QSpinBox* EditKopien;
+    QToolButton* BtSave;
+    QToolButton* BtLoad;
     QToolButton* BtEmail;
     QScrollArea* ScrollBox1;
     QWidget* ScrollContent;
@@ -126,6 +130,8 @@ public:
     void BtAbbruchClick();
     void BtSetupClick();
     void BtEmailClick();
+    void BtSaveClick();
+    void BtLoadClick();
     void Image1MouseDown(Qt::MouseButton Button, const QPoint& Pos);
     void Image1Paint(QPainter& Painter);
 
@@ -144,6 +150,7 @@ private:
     void beginLoop();
     void endLoop();
     bool printJobs(bool AllPages, int Copies);
+    QString askReportFile(bool Save);
 
     std::unique_ptr<QPrinter> FPrinter;
     TReportCanvas* FPrinterCanvas = nullptr;

@@ -3,6 +3,7 @@
 TFormMain* FormMain = nullptr;
 TFormGlobal* FormGlobal = nullptr;
 TFormPrint* FormPrint = nullptr;
+TFormMail* FormMail = nullptr;
 TFormDialogs* FormDialogs = nullptr;
 TFormEingang* FormEingang = nullptr;
 TFormdaten* TableWindow = nullptr;
@@ -16,6 +17,7 @@ void ResetFormVariables() {
     FormMain = nullptr;
     FormGlobal = nullptr;
     FormPrint = nullptr;
+    FormMail = nullptr;
     FormDialogs = nullptr;
     FormEingang = nullptr;
     TableWindow = nullptr;

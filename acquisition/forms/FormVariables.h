@@ -5,6 +5,7 @@ class TFormDialogs;
 class TFormEingang;
 class TFormGlobal;
 class TFormAktuell;
+class TFormMail;
 class TFormMain;
 class TFormPrint;
 class TFormdaten;
@@ -14,6 +15,8 @@ class TFormProfildialog;
 extern TFormMain* FormMain;
 extern TFormGlobal* FormGlobal;
 extern TFormPrint* FormPrint;
+// The mail form: the start-up instance, or the one of the mail being sent.
+extern TFormMail* FormMail;
 extern TFormDialogs* FormDialogs;
 extern TFormEingang* FormEingang;
 // The one table window, and whether it is open.

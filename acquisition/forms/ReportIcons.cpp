@@ -31,6 +31,10 @@ QString fileOf(TReportGlyph g) {
         return QStringLiteral("report-printer-setup.svg");
     case TReportGlyph::Mail:
         return QStringLiteral("report-mail.svg");
+    case TReportGlyph::Save:
+        return QStringLiteral("report-save.svg");
+    case TReportGlyph::Load:
+        return QStringLiteral("report-load.svg");
     }
     return {};
 }

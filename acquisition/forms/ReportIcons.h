@@ -16,6 +16,8 @@ enum class TReportGlyph {
     PrintPage,
     PrintAll,
     Setup,
+    Save,
+    Load,
     Mail
 };
 

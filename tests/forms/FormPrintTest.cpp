@@ -89,7 +89,7 @@ TEST_F(FormPrintTest, ToolBarOrderAndHints) {
     EXPECT_EQ(order,
               (QStringList{"Btclose", "ButtonSeitezur", "EditSeite", "ButtonSeiteVor", "BtZoom60", "btZoom80",
                            "btZoom100", "btzoom120", "BtPortrait", "BtLandscape", "ButtonPrint",
-                           "BtDruckAlle", "BtSetup", "Label1", "EditKopien", "BtEmail"}));
+                           "BtDruckAlle", "BtSetup", "Label1", "EditKopien", "BtSave", "BtLoad", "BtEmail"}));
     EXPECT_EQ(Form->ButtonPrint->toolTip(), QStringLiteral("Diese Seite drucken"));
     EXPECT_EQ(Form->btZoom100->toolTip(), QStringLiteral("Normale Größe"));
     // The close and mail buttons carry their hints without showing them.

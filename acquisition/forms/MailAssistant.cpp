@@ -1,0 +1,50 @@
+#include "acquisition/forms/MailAssistant.h"
+
+#include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormMail.h"
+#include "acquisition/forms/FormVariables.h"
+#include "platform/MailTransport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <memory>
+
+void MailAssistant(int Mode, const QString& Sender, const QString& Recipient, const QString& Subject,
+                   const QStringList& Lines) {
+    // A form of its own for this mail; the variable points back at the start-up
+    // instance once it is gone.
+    TFormMail* const previous = FormMail;
+    auto form = std::make_unique<TFormMail>(nullptr);
+    FormMail = form.get();
+    form->EditBetreff->setText(Subject);
+    form->EditZiel->setText(Recipient);
+    form->LabelAbsender->setText(Sender);
+    form->memotext->clear();
+    for (const QString& l : Lines)
+        form->memotext->appendPlainText(l);
+
+    if (Mode <= 2)
+        form->exec();
+    else if (Mode == 3)
+        form->SendContents(false);
+    else if (Mode == 4)
+        form->SendContents(true);
+
+    form.reset();
+    FormMail = previous;
+}
+
+int SendMapiMail(const QString& Subject, const QString& Body, const QString& Sender, const QString& Recipient,
+                 bool NoDialog) {
+    TMailMessage msg;
+    msg.Subject = Subject;
+    msg.Body = Body;
+    msg.Sender = Sender;
+    msg.Recipient = Recipient;
+    const int code = MailTransport().Send(msg, NoDialog);
+    if (code != 0)
+        ShowError(QStringLiteral("Error sending mail (") + QString::number(code) + QStringLiteral(")."));
+    return code;
+}
