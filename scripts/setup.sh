@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-connectivity-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fontconfig
-  socat poppler-utils zbar-tools xdg-utils locales
+  socat poppler-utils zbar-tools xdg-utils locales qt6-translations-l10n
   libusb-1.0-0-dev
 )
 

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     CheckSingleInstance();
     app.setApplicationName(QStringLiteral("KOVIN"));
     app.setOrganizationName(QStringLiteral("HVL"));
+    InstallQtTranslations(); // the program speaks German until a language file says otherwise
 
     // The auto-created forms, in their fixed order, before the general settings. The
     // forms of parts still to come (adapter, profiles, languages, profile dialog,

@@ -310,7 +310,7 @@ void TFormEingang::showEvent(QShowEvent* e) {
     // Centred on the screen at every showing, the first one too (before it is mapped,
     // so the window manager places it there).
     if (!e->spontaneous()) {
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     }
     QDialog::showEvent(e);
     FormShow();

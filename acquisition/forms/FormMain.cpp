@@ -321,7 +321,10 @@ bool TFormMain::event(QEvent* e) {
         // Deactivated for a modal box: closing the box is no new activation. Nor is
         // coming back from another program: only a window of this program taking over
         // counts, and then the main window becoming active again is the form's activation.
-        FModalSeen = QApplication::activeModalWidget() != nullptr || !QApplication::activeWindow();
+        {
+            const QWidget* now = QApplication::activeWindow(); // already the window taking over
+            FModalSeen = !now || now->isModal() || QApplication::activeModalWidget() != nullptr;
+        }
         break;
     case QEvent::WindowActivate: {
         const bool back = FModalSeen;
@@ -390,6 +393,10 @@ void TFormMain::BtOpenClick() {
     w->show();
     // On this file system the path keeps its spelling; an upper-cased one would name another file.
     w->OpenTable(chosen);
+    // Active and maximised now, not at the first click: maximising under the mouse
+    // would move the button the user is pressing, and the click would be lost.
+    MdiArea->setActiveSubWindow(sub);
+    if (!sub->isMaximized()) sub->showMaximized();
     UpdateMenuItems();
 }
 

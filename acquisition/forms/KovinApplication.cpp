@@ -1,13 +1,34 @@
 #include "acquisition/forms/KovinApplication.h"
 
 #include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/IconResources.h"
 #include "platform/IniFile.h"
 #include "platform/dbf/DbfTable.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <exception>
 #include <stdexcept>
 
-TKovinApplication::TKovinApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKovinApplication::TKovinApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(ResourceIcon(QStringLiteral("kovin.svg")));
+}
+
+bool InstallQtTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed) return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
+}
 
 bool TKovinApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -7,9 +7,14 @@
 class TKovinApplication : public QApplication {
     Q_OBJECT
 public:
+    // Every window of the program carries the program's icon.
     TKovinApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // Shows the error that escaped an event handler; call it inside a catch block.
 void ShowEscapedError();
+
+// Qt's own dialogs (file, print, colour) in German, from the system's Qt translations.
+// False when they are not installed (the dialogs then stay in English).
+bool InstallQtTranslations();

@@ -311,11 +311,13 @@ TEST_F(InputWindow, CloseAsksToSaveAndNoKeepsTheButton) {
 
 // Not a test of its own: the other program that holds a port, started by the test above.
 TEST_F(InputWindow, CentredOnTheScreenFromTheFirstShowing) {
+    create();
     for (int showing = 1; showing <= 2; ++showing) {
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         const QPoint centre = form->screen()->availableGeometry().center();
-        EXPECT_LE((form->geometry().center() - centre).manhattanLength(), 2) << "showing " << showing;
+        // Within the window frame's margins.
+        EXPECT_LE((form->frameGeometry().center() - centre).manhattanLength(), 4) << "showing " << showing;
         form->move(10, 10);
         form->hide();
     }

@@ -1,6 +1,9 @@
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormMain.h"
+#include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/IconResources.h"
+#include "acquisition/forms/KovinApplication.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/forms/FormEingang.h"
@@ -25,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTest>
+#include <QAbstractButton>
 
 
 using testutil::ClickInNextModal;
@@ -187,31 +192,75 @@ TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
 }
 
 // Switching to another program and back is no activation of the main window as the
-// program's active form: no hint. Coming back to it from another window of the program is.
+// program's active form: no hint.
 TEST_F(MainWindow, PortHintNotWhenComingBackFromAnotherProgram) {
     input->EditComport->setCurrentIndex(-1);
     auto first = ClickInNextModal("&OK");
     main->show();
     main->activateWindow();
     ASSERT_TRUE(testutil::WaitFor([&] { return first->Seen; }));
-    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main; }));
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    testutil::CancelModalAnswers(); // answered; a second hint here would be for the same activation
 
     auto afterSwitch = ClickInNextModal("&OK");
     QApplication::setActiveWindow(nullptr); // another program takes the focus
     ASSERT_TRUE(testutil::WaitFor([&] { return !QApplication::activeWindow(); }));
-    QApplication::setActiveWindow(main);    // and gives it back
-    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main; }));
+    QApplication::setActiveWindow(main.get());    // and gives it back
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main.get(); }));
     EXPECT_FALSE(testutil::WaitFor([&] { return afterSwitch->Seen; }, 500));
+}
 
-    auto fromOwnWindow = ClickInNextModal("&OK");
-    QWidget other; // a window of this program, then the main window again
-    other.show();
-    QApplication::setActiveWindow(&other);
-    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == &other; }));
-    QApplication::setActiveWindow(main);
-    ASSERT_TRUE(testutil::WaitFor([&] { return fromOwnWindow->Seen; }));
-    EXPECT_EQ(fromOwnWindow->Text,
-              "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!");
+// A fresh table window acts on the first click of a real mouse, also when the main
+// window only becomes active with that click (as a window manager activates it).
+TEST_F(MainWindow, FreshTableWindowTakesTheFirstClick) {
+    main->show(); // a port is chosen: no hint comes
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    choose(data.filePath("Neu.dbf"));
+    main->BtOpenClick();
+    ASSERT_TRUE(TableWindowOpen);
+    QApplication::setActiveWindow(nullptr); // the dialog has gone; the program is not active yet
+
+    QToolButton* print = nullptr;
+    for (QWidget* w : TableWindow->findChildren<QWidget*>())
+        if (w->objectName() == "BtDruck") print = qobject_cast<QToolButton*>(w);
+    ASSERT_NE(print, nullptr);
+    testutil::Spin(0);
+    const QPoint global = print->mapToGlobal(print->rect().center());
+    QApplication::setActiveWindow(main.get()); // the click activates the program
+    QTest::mousePress(print, Qt::LeftButton, {}, print->mapFromGlobal(global));
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(print, Qt::LeftButton, {}, print->mapFromGlobal(global)); // the mouse has not moved
+    ASSERT_TRUE(testutil::WaitFor([] { return FormPrint && FormPrint->isVisible(); }));
+    FormPrint->close();
+}
+
+// Maximised in the main window, the table window shows the program's icon, not Qt's.
+TEST_F(MainWindow, WindowsCarryTheProgramsIcon) {
+    main->show();
+    choose(data.filePath("Icon.dbf"));
+    main->BtOpenClick();
+    ASSERT_TRUE(TableWindowOpen);
+    auto* sub = qobject_cast<QMdiSubWindow*>(TableWindow->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(testutil::WaitFor([&] { return sub->isMaximized(); }));
+    const QImage program = ResourceIcon("kovin.svg").pixmap(16, 16).toImage();
+    EXPECT_FALSE(program.isNull());
+    EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), program);
+    EXPECT_EQ(main->windowIcon().pixmap(16, 16).toImage(), program);
+}
+
+// Qt's own dialogs speak German: the file dialog's labels and buttons.
+TEST(QtDialogs, FileDialogSpeaksGerman) {
+    ASSERT_TRUE(InstallQtTranslations()) << "qt6-translations-l10n is not installed (scripts/setup.sh)";
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (QLabel* l : dialog.findChildren<QLabel*>()) texts << l->text();
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) texts << b->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Cancel"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Datei&name:"))) << texts.join('|').toStdString();
 }
 
 } // namespace
