@@ -47,7 +47,10 @@ public:
     QAction* WindowArrangeItem;
     QAction* WindowMinimizeItem;
     QAction* SerielleSchnittstelle1;
+    QAction* MnKonfig;
+    QAction* HelpAboutItem;
     QAction* MnHilfe;
+    QAction* Nutzungsbedingungen1;
 
     QFileDialog* Opendialog;
     QTimer* Timer1;
