@@ -18,17 +18,17 @@ struct TSourceField {
 
 // The fields a MiraNT table declares, in its order.
 constexpr TSourceField SourceFields[] = {
-    {"TIME", TKind::Text},     {"TG", TKind::Number},  {"TR", TKind::Number},
-    {"O2", TKind::Number},     {"CO", TKind::Number},  {"NO", TKind::Number},
-    {"P", TKind::Number},      {"CO2", TKind::Number}, {"SO2", TKind::Number},
-    {"NO2", TKind::Number},    {"NOX", TKind::Number}, {"FUELID", TKind::WholeNumber},
+    {"TIME", TKind::Text},     {"TG", TKind::Number},    {"TR", TKind::Number},
+    {"O2", TKind::Number},     {"CO", TKind::Number},    {"NO", TKind::Number},
+    {"P", TKind::Number},      {"CO2", TKind::Number},   {"SO2", TKind::Number},
+    {"NO2", TKind::Number},    {"NOX", TKind::Number},   {"FUELID", TKind::WholeNumber},
     {"CO2MAX", TKind::Number}, {"O2REF", TKind::Number}, {"A2", TKind::Number},
     {"B", TKind::Number}};
 
 // Source field -> target field; NOX and the rest stay behind.
-constexpr std::pair<const char*, const char*> Carried[] = {
-    {"O2", "O2"}, {"CO2", "CO2"}, {"CO", "CO"}, {"NO", "NO"}, {"NO2", "NO2"},
-    {"SO2", "SO2"}, {"TR", "TL"}, {"TG", "TG"}, {"P", "P"}};
+constexpr std::pair<const char*, const char*> Carried[] = {{"O2", "O2"}, {"CO2", "CO2"}, {"CO", "CO"},
+                                                           {"NO", "NO"}, {"NO2", "NO2"}, {"SO2", "SO2"},
+                                                           {"TR", "TL"}, {"TG", "TG"},   {"P", "P"}};
 
 bool fits(const TDbfField& f, TKind kind) {
     switch (kind) {
@@ -81,8 +81,9 @@ QString TMiraImport::ConvertImportTime(const QString& Text) {
     const auto part = [&Text](int from, int length) {
         const int v = StrToIntLoose(Text.mid(from, length));
         if (v < 0 || v > 65535)
-            throw std::range_error(
-                QStringLiteral("Bereichsüberprüfungsfehler in der Zeitangabe \"%1\"").arg(Text).toStdString());
+            throw std::range_error(QStringLiteral("Bereichsüberprüfungsfehler in der Zeitangabe \"%1\"")
+                                       .arg(Text)
+                                       .toStdString());
         return v;
     };
     const int year = part(0, 4), month = part(5, 2), day = part(8, 2);
@@ -101,7 +102,8 @@ QString TMiraImport::ConvertImportTime(const QString& Text) {
 
     QString result = IntToStrZero(day, 2) + u'.' + IntToStrZero(month, 2) + u'.' + IntToStrZero(year, 4);
     if (hour != 0 || minute != 0 || second != 0)
-        result += u' ' + IntToStrZero(hour, 2) + u':' + IntToStrZero(minute, 2) + u':' + IntToStrZero(second, 2);
+        result +=
+            u' ' + IntToStrZero(hour, 2) + u':' + IntToStrZero(minute, 2) + u':' + IntToStrZero(second, 2);
     return result;
 }
 

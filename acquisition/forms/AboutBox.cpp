@@ -38,11 +38,11 @@ void TAboutBox::showEvent(QShowEvent* event) {
 void TAboutBox::FormShow() {
     // TranslateForm(this) goes here once the language files exist.
     Memo1->clear();
-    const QStringList lines = {QStringLiteral("KOVIN"),
-                               German ? QStringLiteral("Datenerfassung für") : QStringLiteral("Data acquisition for"),
-                               German ? QStringLiteral("Rauchgasanalysesysteme")
-                                      : QStringLiteral("flue gas analysis systems"),
-                               QString(), ProgramVersion};
+    const QStringList lines = {
+        QStringLiteral("KOVIN"),
+        German ? QStringLiteral("Datenerfassung für") : QStringLiteral("Data acquisition for"),
+        German ? QStringLiteral("Rauchgasanalysesysteme") : QStringLiteral("flue gas analysis systems"),
+        QString(), ProgramVersion};
     for (const QString& line : lines) {
         Memo1->append(line);
         Memo1->setAlignment(Qt::AlignHCenter);

@@ -24,9 +24,13 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QWidget(parent) {
     connect(Button, &QToolButton::clicked, this, &TDirectoryEdit::ButtonClick);
 }
 
-QString TDirectoryEdit::Text() const { return Edit->text(); }
+QString TDirectoryEdit::Text() const {
+    return Edit->text();
+}
 
-void TDirectoryEdit::SetText(const QString& Text) { Edit->setText(Text); }
+void TDirectoryEdit::SetText(const QString& Text) {
+    Edit->setText(Text);
+}
 
 void TDirectoryEdit::ButtonClick() {
     QString start = Edit->text().trimmed();

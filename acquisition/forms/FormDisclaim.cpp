@@ -39,7 +39,8 @@ TFormDisclaim::TFormDisclaim(QWidget* parent) : QDialog(parent) {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     ListBox1 = new QListWidget(Panel1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    for (const char* line : BuiltInTerms) ListBox1->addItem(QString::fromUtf8(line));
+    for (const char* line : BuiltInTerms)
+        ListBox1->addItem(QString::fromUtf8(line));
     auto* inner = new QVBoxLayout(Panel1);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(ListBox1);

@@ -78,14 +78,15 @@ TFormKonfig::TFormKonfig(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     T = new TStrHolder(this, QStringLiteral("T"),
-                       {QStringLiteral("Neue Einstellungen speichern ?"), QStringLiteral("1"), QStringLiteral("2"),
-                        QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
-                        QStringLiteral("7")});
+                       {QStringLiteral("Neue Einstellungen speichern ?"), QStringLiteral("1"),
+                        QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                        QStringLiteral("6"), QStringLiteral("7")});
 
     GroupBox1 = frame(this, "GroupBox1");
     auto* g1 = new QVBoxLayout(GroupBox1);
-    g1->addWidget(label(GroupBox1, "Label1",
-                        QStringLiteral("Mit dem Standard-Datenpfad legen Sie\nden Pfad für den Dateidialog fest.")));
+    g1->addWidget(
+        label(GroupBox1, "Label1",
+              QStringLiteral("Mit dem Standard-Datenpfad legen Sie\nden Pfad für den Dateidialog fest.")));
     g1->addWidget(label(GroupBox1, "Label2", QStringLiteral("Standard-Datenpfad")));
     EditDatendir = new TDirectoryEdit(GroupBox1);
     EditDatendir->setObjectName(QStringLiteral("EditDatendir"));
@@ -158,7 +159,9 @@ void TFormKonfig::FormShow() {
     // TranslateForm(this) goes here once the language files exist.
 }
 
-void TFormKonfig::BtHilfeClick() { OpenHelpTopic(QStringLiteral("Konfiguration")); }
+void TFormKonfig::BtHilfeClick() {
+    OpenHelpTopic(QStringLiteral("Konfiguration"));
+}
 
 bool OtherFormsOpen(QWidget* Dialog) {
     for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -14,7 +14,9 @@
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(KOVIN_TEST_DATA_DIR "/import/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return QStringLiteral(KOVIN_TEST_DATA_DIR "/import/") + QLatin1String(name);
+}
 
 class MiraImportTest : public ::testing::Test {
 protected:
@@ -47,7 +49,7 @@ TEST_F(MiraImportTest, RowsAreNumberedTimedAndCarriedOver) {
         {"1", "05.11.2004 13:07:00", "0"},
         {"2", "05.11.2004 13:07:00", "0"}, // the same time spelt with "/"
         {"3", "05.11.2004 13:07:15", "15"},
-        {"4", "06.11.2004", "39165"},      // midnight: the date alone
+        {"4", "06.11.2004", "39165"},        // midnight: the date alone
         {"5", "05.11.2004 23:59:50", "-10"}, // dated before its predecessor
     };
     for (int i = 0; i < 5; ++i) {
@@ -60,10 +62,11 @@ TEST_F(MiraImportTest, RowsAreNumberedTimedAndCarriedOver) {
             EXPECT_EQ(Text(i + 1, f), "") << f;
     }
     // Every carried field by its source, TL from TR.
-    const std::pair<const char*, const char*> first[] = {{"O2", "5.250"}, {"CO2", "9.630"}, {"CO", "17.000"},
-                                                         {"NO", "41.000"}, {"NO2", "3.000"}, {"SO2", "4.000"},
-                                                         {"TL", "22.400"}, {"TG", "130.100"}, {"P", "-0.150"}};
-    for (const auto& [field, value] : first) EXPECT_EQ(Text(1, field), value) << field;
+    const std::pair<const char*, const char*> first[] = {
+        {"O2", "5.250"},  {"CO2", "9.630"}, {"CO", "17.000"},  {"NO", "41.000"}, {"NO2", "3.000"},
+        {"SO2", "4.000"}, {"TL", "22.400"}, {"TG", "130.100"}, {"P", "-0.150"}};
+    for (const auto& [field, value] : first)
+        EXPECT_EQ(Text(1, field), value) << field;
     // An empty O2 arrives as 0, not empty.
     EXPECT_EQ(Text(5, "O2"), "0.000");
     EXPECT_EQ(Target.State(), TDbfState::Browse);
@@ -152,9 +155,15 @@ TEST(ConvertImportTime, PartsOutsideTheirRangesAreErrors) {
         const char* Text;
         bool Range; // a range error rather than an invalid date or time
     } cases[] = {
-        {"2004-13-05 10:00:00", false}, {"2004-02-30 10:00:00", false}, {"0000-01-01 10:00:00", false},
-        {"2004-11-05 24:00:00", false}, {"2004-11-05 10:60:00", false}, {"2004-11-05 10:00:60", false},
-        {"2004-11", false},             {"2004-11-05 -1:00:00", true},  {"", false},
+        {"2004-13-05 10:00:00", false},
+        {"2004-02-30 10:00:00", false},
+        {"0000-01-01 10:00:00", false},
+        {"2004-11-05 24:00:00", false},
+        {"2004-11-05 10:60:00", false},
+        {"2004-11-05 10:00:60", false},
+        {"2004-11", false},
+        {"2004-11-05 -1:00:00", true},
+        {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -3,11 +3,13 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/AboutBox.h"
 #include "acquisition/forms/FormDisclaim.h"
+#include "acquisition/forms/FormMain.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,7 +27,8 @@ std::shared_ptr<QStringList> TakeListAndClose() {
         auto* form = qobject_cast<TFormDisclaim*>(w);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), "Nutzungsbestimmungen HVL-Elektronik");
-        for (int i = 0; i < form->ListBox1->count(); ++i) lines->append(form->ListBox1->item(i)->text());
+        for (int i = 0; i < form->ListBox1->count(); ++i)
+            lines->append(form->ListBox1->item(i)->text());
         form->close();
     });
     return lines;
@@ -44,6 +47,7 @@ protected:
 };
 
 TEST(AboutBox, NamesProgramPurposeAndVersionByLanguage) {
+    TFormMain main;
     for (const bool german : {true, false}) {
         SCOPED_TRACE(german);
         German = german;
@@ -56,7 +60,7 @@ TEST(AboutBox, NamesProgramPurposeAndVersionByLanguage) {
             centred = about->Memo1->alignment() & Qt::AlignHCenter;
             about->OKButton->click();
         });
-        ShowAboutBox();
+        main.HelpAboutItem->trigger();
         ASSERT_TRUE(box->Seen);
         EXPECT_EQ(box->Title, "Info");
         EXPECT_EQ(text, german ? "KOVIN\nDatenerfassung für\nRauchgasanalysesysteme\n\n6.6,005"
@@ -88,11 +92,12 @@ TEST_F(TermsTest, OneListLinePerLineOfTheFileOfTheLanguage) {
 
 TEST_F(TermsTest, ShippedFilesInTheProgramFolder) {
     ASSERT_TRUE(QDir::setCurrent(KOVIN_BIN_DIR));
+    TFormMain main;
     for (const bool german : {true, false}) {
         SCOPED_TRACE(german);
         German = german;
         auto lines = TakeListAndClose();
-        ShowDisclaimer();
+        main.Nutzungsbedingungen1->trigger();
         EXPECT_TRUE(lines->join('\n').contains(german ? "ohne jede Gewähr" : "without any warranty"))
             << lines->join('\n').toStdString();
     }
@@ -109,7 +114,8 @@ TEST_F(TermsTest, MissingFileIsReportedAndTheBuiltInTextStays) {
     ShowDisclaimer();
     ASSERT_TRUE(error->Seen);
     EXPECT_EQ(error->Title, "Fehler");
-    EXPECT_TRUE(error->Text.startsWith("Datei " + Work.filePath("Disclaim_de.txt") + " kann nicht geöffnet werden. "))
+    EXPECT_TRUE(
+        error->Text.startsWith("Datei " + Work.filePath("Disclaim_de.txt") + " kann nicht geöffnet werden. "))
         << error->Text.toStdString();
     ASSERT_TRUE(lines);
     EXPECT_TRUE(lines->join('\n').contains("ohne Gewähr")) << lines->join('\n').toStdString();

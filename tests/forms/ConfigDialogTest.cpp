@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -58,7 +59,8 @@ protected:
     // that follows is answered with `answer`.
     // `afterAnswer` runs just before the answer is clicked.
     std::shared_ptr<testutil::ModalAnswer> Run(std::function<void(TFormKonfig&)> edit, const QString& answer,
-                                               bool closeBox = false, std::function<void()> afterAnswer = {}) {
+                                               bool closeBox = false,
+                                               std::function<void()> afterAnswer = {}) {
         auto question = std::make_shared<std::shared_ptr<testutil::ModalAnswer>>();
         Dialog = AnswerNextModal([=](QWidget* w) {
             auto* d = qobject_cast<TFormKonfig*>(w);
@@ -190,7 +192,8 @@ TEST_F(ConfigDialogTest, SettingsFileThatCannotBeWrittenIsReportedAndTheValuesSt
     EXPECT_EQ(error->Title, "Fehler");
     EXPECT_TRUE(error->Text.contains("Kovin.ini")) << error->Text.toStdString();
     EXPECT_TRUE(BonusAllowed);
-    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(locked.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ConfigDialogTest, RefusedWhileAnotherWindowIsShown) {
@@ -218,7 +221,7 @@ TEST_F(ConfigDialogTest, RefusedWhileAnotherWindowIsShown) {
         SCOPED_TRACE(c.What);
         c.Open();
         auto info = ClickInNextModal("OK");
-        ShowConfiguration();
+        main.MnKonfig->trigger();
         EXPECT_EQ(info->Title, "Informationen");
         EXPECT_EQ(info->Text, "Bitte schliessen Sie zuerst alle geöffneten Unterfenster!");
         EXPECT_TRUE(FileUnchanged());

@@ -23,7 +23,9 @@ using testutil::AnswerNextModal;
 
 namespace {
 
-QString Fixture(const char* name) { return QStringLiteral(KOVIN_TEST_DATA_DIR "/import/") + QLatin1String(name); }
+QString Fixture(const char* name) {
+    return QStringLiteral(KOVIN_TEST_DATA_DIR "/import/") + QLatin1String(name);
+}
 
 class TableImportTest : public ::testing::Test {
 protected:
