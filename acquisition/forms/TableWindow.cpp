@@ -173,13 +173,7 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     FormStorage1->SetRegistry(PlacementIniName, QStringLiteral("Daten"));
     connect(FormStorage1, &TFormStorage::RestorePlacement, this, &TFormdaten::FormStorage1RestorePlacement);
 
-    // The import's file dialog; its last file name is kept by the placement store.
-    OpenDialogMira = new QFileDialog(this);
-    OpenDialogMira->setObjectName(QStringLiteral("OpenDialogMira"));
-    OpenDialogMira->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialogMira->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialogMira->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogMira->setDefaultSuffix(QStringLiteral("DBF"));
+    // The import dialog's last file name is kept by the placement store.
     FormStorage1->WriteValue(QStringLiteral("OpenDialogMira.FileName"), QString());
 
     connect(Table, &TDbfTable::CursorChanged, this, [this] {
@@ -426,6 +420,15 @@ void TFormdaten::ImportMiraNTTable() {
     if (FRecording || Table->RecordCount() >= 1) {
         ShowError(T->Strings.at(12));
         return;
+    }
+    if (!OpenDialogMira) {
+        // Made at the first import: a file dialog is costly, and most windows never import.
+        OpenDialogMira = new QFileDialog(this);
+        OpenDialogMira->setObjectName(QStringLiteral("OpenDialogMira"));
+        OpenDialogMira->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialogMira->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialogMira->setFileMode(QFileDialog::ExistingFile);
+        OpenDialogMira->setDefaultSuffix(QStringLiteral("DBF"));
     }
     if (!FMiraFileName.isEmpty()) OpenDialogMira->selectFile(FMiraFileName);
     if (OpenDialogMira->exec() != QDialog::Accepted || OpenDialogMira->selectedFiles().isEmpty()) return;

@@ -106,7 +106,7 @@ public:
     QLabel* PanelInfo;
     QTimer* Timer1;
     TFormStorage* FormStorage1;
-    QFileDialog* OpenDialogMira;
+    QFileDialog* OpenDialogMira = nullptr; // made at the first import
     TStrHolder* T;
 
 protected:
