@@ -1,9 +1,12 @@
 #include "acquisition/forms/FormMain.h"
 
+#include "acquisition/forms/AboutBox.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/core/FileCopy.h"
 #include "acquisition/core/ProcessControl.h"
+#include "acquisition/forms/FormDisclaim.h"
 #include "acquisition/forms/FormGlobal.h"
+#include "acquisition/forms/FormKonfig.h"
 #include "common/Helpers.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/TableWindow.h"
@@ -235,17 +238,18 @@ void TFormMain::buildMenu() {
     // The menu lists the open windows after the commands.
     connect(MnFenster, &QMenu::aboutToShow, this, &TFormMain::fillWindowList);
 
-    // The configuration joins this menu with its window.
     MnSonder = menuBar()->addMenu(QStringLiteral("Sonderfunktionen"));
     MnSonder->setObjectName(QStringLiteral("Sonderfunktionen1"));
     MnProfile = item(MnSonder, "MnProfile", QStringLiteral("Diagrammprofile"));
     SerielleSchnittstelle1 = item(MnSonder, "SerielleSchnittstelle1", QStringLiteral("Serielle Schnittstelle"));
+    MnKonfig = item(MnSonder, "MnKonfig", QStringLiteral("Programmkonfiguration"));
 
-    // Inf&o and the terms of use join this menu with their windows.
     MnHilfeMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     MnHilfeMenu->setObjectName(QStringLiteral("Help1"));
     MnHilfeMenu->menuAction()->setStatusTip(QStringLiteral("Hilfethemen"));
+    HelpAboutItem = item(MnHilfeMenu, "HelpAboutItem", QStringLiteral("Inf&o"));
     MnHilfe = item(MnHilfeMenu, "MnHilfe", QStringLiteral("Hilfe"));
+    Nutzungsbedingungen1 = item(MnHilfeMenu, "Nutzungsbedingungen1", QStringLiteral("Nutzungsbedingungen"));
 
     connect(DruckerSetup1, &QAction::triggered, this, &TFormMain::DruckerSetup1Click);
     connect(FileExitItem, &QAction::triggered, this, &QWidget::close);
@@ -268,6 +272,9 @@ void TFormMain::buildMenu() {
         if (FormEingang) FormEingang->exec();
     });
     connect(MnHilfe, &QAction::triggered, this, [] { OpenHelpTopic(QStringLiteral("kovin")); });
+    connect(MnKonfig, &QAction::triggered, this, [] { ShowConfiguration(); });
+    connect(HelpAboutItem, &QAction::triggered, this, [] { ShowAboutBox(); });
+    connect(Nutzungsbedingungen1, &QAction::triggered, this, [] { ShowDisclaimer(); });
 }
 
 void TFormMain::fillWindowList() {

@@ -48,7 +48,10 @@ public:
     QAction* WindowMinimizeItem;
     QAction* MnProfile;
     QAction* SerielleSchnittstelle1;
+    QAction* MnKonfig;
+    QAction* HelpAboutItem;
     QAction* MnHilfe;
+    QAction* Nutzungsbedingungen1;
 
     QFileDialog* Opendialog;
     QTimer* Timer1;

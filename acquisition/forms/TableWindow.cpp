@@ -4,6 +4,7 @@
 #include "acquisition/forms/FormGlobal.h"
 #include "common/Helpers.h"
 #include "acquisition/forms/TableGridModel.h"
+#include "acquisition/core/MiraImport.h"
 #include "acquisition/core/TablePrint.h"
 #include "acquisition/forms/FormVariables.h"
 #include "acquisition/forms/Report.h"
@@ -11,9 +12,11 @@
 #include "platform/gui/PlacementStore.h"
 #include "platform/StrHolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -176,8 +179,10 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
 
     FormStorage1 = new TFormStorage(this);
     FormStorage1->SetRegistry(PlacementIniName, QStringLiteral("Daten"));
-    // The import's file dialog keeps its last file name here too, once the import exists.
     connect(FormStorage1, &TFormStorage::RestorePlacement, this, &TFormdaten::FormStorage1RestorePlacement);
+
+    // The import dialog's last file name is kept by the placement store.
+    FormStorage1->WriteValue(QStringLiteral("OpenDialogMira.FileName"), QString());
 
     connect(Table, &TDbfTable::CursorChanged, this, [this] {
         updateNavButtons();
@@ -187,6 +192,7 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     updateNavButtons();
     BtStart->setEnabled(false);
     BtDruck->setEnabled(false);
+    RxSpeedButton1->setEnabled(false);
 }
 
 TFormdaten::~TFormdaten() {
@@ -263,8 +269,9 @@ void TFormdaten::buildNavBar() {
     auto* column = new QVBoxLayout(PanelNav);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(2);
-    // The import button (RxSpeedButton1, "Import aus MiraNT-Dateien") comes first here
-    // once the import exists.
+    RxSpeedButton1 = addNavButton("RxSpeedButton1", ToolIcon(ToolImage::Import),
+                                  QStringLiteral("Import aus MiraNT-Dateien"));
+    connect(RxSpeedButton1, &QToolButton::clicked, this, &TFormdaten::RxSpeedButton1Click);
     BtDruck = addNavButton("BtDruck", ToolIcon(ToolImage::Print), QStringLiteral("Tabelle drucken"));
     connect(BtDruck, &QToolButton::clicked, this, &TFormdaten::BtDruckClick);
     // The chart button (BtDiagramm, "Diagramm zeigen") follows here once the chart window exists.
@@ -305,9 +312,10 @@ void TFormdaten::OpenTable(const QString& FileName) {
     }
     setWindowTitle(T->Strings.at(0) + FTableName + QStringLiteral(" [") + QString::number(FTableLevel) +
                    u']');
-    // Recording and printing need a table that opened.
+    // Recording, printing and the import need a table that opened.
     BtStart->setEnabled(Table->Active());
     BtDruck->setEnabled(Table->Active());
+    RxSpeedButton1->setEnabled(Table->Active() && !FRecording);
 }
 
 void TFormdaten::BtStartClick() {
@@ -330,6 +338,7 @@ void TFormdaten::BtStartClick() {
     PanelInfo->show();
     PanelInfo->raise();
     GridModel->SetReadOnly(true);
+    RxSpeedButton1->setEnabled(false);
     updateNavButtons();
     FWriteErrorShown = false;
     try {
@@ -351,6 +360,7 @@ void TFormdaten::stopRecording() {
     EditIntervall->setEnabled(true);
     EditMax->setEnabled(true);
     GridModel->SetReadOnly(false);
+    RxSpeedButton1->setEnabled(Table->Active());
     updateNavButtons();
     PanelInfo->hide();
     FDragging = false;
@@ -401,6 +411,44 @@ void TFormdaten::BtDruckClick() {
     } catch (const DbfError& e) {
         ShowError(e.Message);
     }
+}
+
+void TFormdaten::RxSpeedButton1Click() { ImportMiraNTTable(); }
+
+void TFormdaten::ImportMiraNTTable() {
+    if (!Table->Active()) return;
+    try {
+        Table->Refresh(); // records another instance appended count too
+    } catch (const DbfError& e) {
+        ShowError(e.Message);
+        return;
+    }
+    // While recording the table is not empty either: the recorder numbers its next
+    // record from the number it read at the start.
+    if (FRecording || Table->RecordCount() >= 1) {
+        ShowError(T->Strings.at(12));
+        return;
+    }
+    if (!OpenDialogMira) {
+        // Made at the first import: a file dialog is costly, and most windows never import.
+        OpenDialogMira = new QFileDialog(this);
+        OpenDialogMira->setObjectName(QStringLiteral("OpenDialogMira"));
+        OpenDialogMira->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialogMira->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialogMira->setFileMode(QFileDialog::ExistingFile);
+        OpenDialogMira->setDefaultSuffix(QStringLiteral("DBF"));
+    }
+    if (!FMiraFileName.isEmpty()) OpenDialogMira->selectFile(FMiraFileName);
+    if (OpenDialogMira->exec() != QDialog::Accepted || OpenDialogMira->selectedFiles().isEmpty()) return;
+    FMiraFileName = OpenDialogMira->selectedFiles().first();
+    // Kept at once: the store saves while the window is being destroyed.
+    FormStorage1->WriteValue(QStringLiteral("OpenDialogMira.FileName"), FMiraFileName);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TMiraImport import;
+    const TImportResult result = import.Run(*Table, FMiraFileName);
+    QApplication::restoreOverrideCursor();
+    updateNavButtons();
+    if (!result.Error.isEmpty()) ShowError(result.Error);
 }
 
 void TFormdaten::BtHilfe1Click() {
@@ -524,6 +572,7 @@ void TFormdaten::FormShow() {
 void TFormdaten::FormStorage1RestorePlacement() {
     // The interval is not stored: every window starts at "1 s".
     EditIntervall->setCurrentIndex(0);
+    FMiraFileName = FormStorage1->ReadValue(QStringLiteral("OpenDialogMira.FileName"));
 }
 
 void TFormdaten::showEvent(QShowEvent* event) {

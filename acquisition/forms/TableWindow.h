@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QMdiSubWindow;
@@ -62,6 +63,10 @@ public:
     void FormResize();
     void FormShow();
     void FormStorage1RestorePlacement();
+    void RxSpeedButton1Click();
+
+    // Fills the empty table with the rows of a MiraNT data file the user chooses.
+    void ImportMiraNTTable();
 
     QString FPath;      // folder of the table, with its trailing "/"
     QString FTableName; // file name without folder
@@ -88,6 +93,7 @@ public:
     QLabel* Label2;
     QComboBox* EditMax;
     QFrame* PanelNav;
+    QToolButton* RxSpeedButton1;
     QToolButton* BtDruck;
     QToolButton* dbsBtnFirst;
     QToolButton* dbSBtnPrior;
@@ -100,6 +106,7 @@ public:
     QLabel* PanelInfo;
     QTimer* Timer1;
     TFormStorage* FormStorage1;
+    QFileDialog* OpenDialogMira = nullptr; // made at the first import
     TStrHolder* T;
 
 protected:
@@ -123,6 +130,7 @@ private:
     bool FShown = false;
     bool FWriteErrorShown = false; // a failing write is reported once, until one succeeds
     bool FFollowingCursor = false;
+    QString FMiraFileName; // the import dialog's last file
 };
 
 // The one table window: TableWindowOpen from its creation to its destruction;
