@@ -3,6 +3,7 @@
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/core/FileCopy.h"
 #include "acquisition/core/ProcessControl.h"
+#include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "common/Helpers.h"
 #include "acquisition/core/Settings.h"
@@ -87,9 +88,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     BtAnzeige = toolButton("BtAnzeige", QStringLiteral("Anzeige"), QStringLiteral("Datenanzeige"), ToolImage::Display);
     BtOpen = toolButton("BtOpen", QStringLiteral("Datentabelle"), QStringLiteral("Meßdaten Öffnen"), ToolImage::Table);
     BtDiagramm = toolButton("BtDiagramm", QStringLiteral("Diagramm"), QStringLiteral("Diagramm"), ToolImage::Chart);
-    // The live values and the chart come with their windows; until then their buttons stay away.
+    // The live values come with their window; until then its button stays away.
     BtAnzeige->hide();
-    BtDiagramm->hide();
     for (QToolButton* b : {BtExit, BtAnzeige, BtOpen, BtDiagramm}) bar->addWidget(b);
     bar->addSpacing(50);
     PanelAktiv = new QLabel(QStringLiteral("Daten aktiv"), ElPanelMainTop);
@@ -156,6 +156,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     connect(BtExit, &QToolButton::clicked, this, &QWidget::close);
     connect(BtOpen, &QToolButton::clicked, this, &TFormMain::BtOpenClick);
+    connect(BtDiagramm, &QToolButton::clicked, this, &TFormMain::BtDiagrammClick);
 
     // Restored, the window sits centred on the screen.
     if (QScreen* s = screen()) {
@@ -383,6 +384,10 @@ void TFormMain::BtOpenClick() {
     // On this file system the path keeps its spelling; an upper-cased one would name another file.
     w->OpenTable(chosen);
     UpdateMenuItems();
+}
+
+void TFormMain::BtDiagrammClick() {
+    ShowDiagramWindow();
 }
 
 bool TFormMain::FormCloseQuery() {

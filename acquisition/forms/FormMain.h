@@ -61,6 +61,7 @@ public:
     void FormShow();
     void FormActivate();
     void BtOpenClick();
+    void BtDiagrammClick();
     void Timer1Timer();
     void UpdateMenuItems();
     void DruckerSetup1Click();

@@ -7,6 +7,8 @@ TFormDialogs* FormDialogs = nullptr;
 TFormEingang* FormEingang = nullptr;
 TFormdaten* TableWindow = nullptr;
 bool TableWindowOpen = false;
+TFormDiagramm* DiagramWindow = nullptr;
+bool DiagramWindowOpen = false;
 
 void ResetFormVariables() {
     FormMain = nullptr;
@@ -16,4 +18,6 @@ void ResetFormVariables() {
     FormEingang = nullptr;
     TableWindow = nullptr;
     TableWindowOpen = false;
+    DiagramWindow = nullptr;
+    DiagramWindowOpen = false;
 }

@@ -1,6 +1,7 @@
 #include "acquisition/forms/TableWindow.h"
 
 #include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "common/Helpers.h"
 #include "acquisition/forms/TableGridModel.h"
@@ -185,7 +186,8 @@ TFormdaten::~TFormdaten() {
     // The table closes with the window; the grid may already be gone by then.
     Table->disconnect();
     TableWindowOpen = false;
-    // The chart window of the table is closed here once it exists.
+    // The chart of the table goes with it.
+    if (DiagramWindowOpen && DiagramWindow) DiagramWindow->BtCloseClick();
 }
 
 void TFormdaten::buildTopBar() {
@@ -259,7 +261,8 @@ void TFormdaten::buildNavBar() {
     // once the import exists.
     BtDruck = addNavButton("BtDruck", ToolIcon(ToolImage::Print), QStringLiteral("Tabelle drucken"));
     connect(BtDruck, &QToolButton::clicked, this, &TFormdaten::BtDruckClick);
-    // The chart button (BtDiagramm, "Diagramm zeigen") follows here once the chart window exists.
+    BtDiagramm = addNavButton("BtDiagramm", ToolIcon(ToolImage::Chart), QStringLiteral("Diagramm zeigen"));
+    connect(BtDiagramm, &QToolButton::clicked, this, &TFormdaten::BtDiagrammClick);
     QStyle* st = style();
     dbsBtnFirst = addNavButton("dbsBtnFirst", st->standardIcon(QStyle::SP_MediaSkipBackward),
                                QStringLiteral("Erster Datensatz"));
@@ -393,6 +396,10 @@ void TFormdaten::BtDruckClick() {
     } catch (const DbfError& e) {
         ShowError(e.Message);
     }
+}
+
+void TFormdaten::BtDiagrammClick() {
+    ShowDiagramWindow();
 }
 
 void TFormdaten::BtHilfe1Click() {

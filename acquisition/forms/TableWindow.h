@@ -52,6 +52,7 @@ public:
     void BtStartClick();
     void Timer1Timer();
     void BtDruckClick();
+    void BtDiagrammClick();
     void BtHilfe1Click();
     void BtcloseClick();
     void PanelInfoClick();
@@ -89,6 +90,7 @@ public:
     QComboBox* EditMax;
     QFrame* PanelNav;
     QToolButton* BtDruck;
+    QToolButton* BtDiagramm;
     QToolButton* dbsBtnFirst;
     QToolButton* dbSBtnPrior;
     QToolButton* dbSBtnNext;

@@ -146,9 +146,9 @@ TEST_F(TableWindowTest, WindowComponentsAsDesigned) {
           "dbSBtnPrior",  "dbSBtnNext",   "dbSBtnLast", "DBGrid",        "StatusBar", "PanelInfo",
           "Timer1",       "FormStorage1", "T"})
         EXPECT_NE(Form->findChild<QObject*>(name), nullptr) << name;
-    // Import and chart have no window yet: their buttons are not there.
+    // The import has no window yet: its button is not there.
     EXPECT_EQ(Form->findChild<QObject*>("RxSpeedButton1"), nullptr);
-    EXPECT_EQ(Form->findChild<QObject*>("BtDiagramm"), nullptr);
+    EXPECT_EQ(Form->BtDiagramm->toolTip(), "Diagramm zeigen");
 
     // Started before its first show, no interval is selected: the 60 seconds stay.
     Form->BtStart->click();
