@@ -9,11 +9,11 @@
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/reports/ChartData.h"
 #include "acquisition/reports/ChartDrawing.h"
+#include "acquisition/reports/ChartPainterCanvas.h"
 #include "acquisition/reports/ChartPrint.h"
-#include "acquisition/reports/ReportCanvas.h"
 #include "common/Helpers.h"
-#include "platform/FileLookup.h"
 #include "platform/dbf/DbfTable.h"
+#include "platform/FileLookup.h"
 #include "platform/gui/PlacementStore.h"
 
 #include <QCheckBox>
@@ -100,7 +100,8 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
     FormStorage1->SetIniFile(PlacementIniName, QStringLiteral("Diagramm"));
     FormStorage1->WriteValue(ZeitTagKey, QStringLiteral("0"));
     FormStorage1->WriteValue(ProfilTagKey, QStringLiteral("0"));
-    connect(FormStorage1, &TFormStorage::RestorePlacement, this, &TFormDiagramm::FormStorage1RestorePlacement);
+    connect(FormStorage1, &TFormStorage::RestorePlacement, this,
+            &TFormDiagramm::FormStorage1RestorePlacement);
     connect(FormStorage1, &TFormStorage::SavePlacement, this, [this] {
         FormStorage1->WriteValue(ZeitTagKey, QString::number(EditZeitTag));
         FormStorage1->WriteValue(ProfilTagKey, QString::number(EditProfilTag));
@@ -130,7 +131,8 @@ void TFormDiagramm::buildTopBar() {
     bar->setSpacing(6);
     Btclose = imageButton(Panel1, "Btclose", ToolIcon(ToolImage::Exit), QStringLiteral("Fenster schließen"));
     connect(Btclose, &QToolButton::clicked, this, &TFormDiagramm::BtCloseClick);
-    BtHilfe = imageButton(Panel1, "BtHilfe", ToolIcon(ToolImage::Help), QStringLiteral("Beschreibung öffnen"));
+    BtHilfe =
+        imageButton(Panel1, "BtHilfe", ToolIcon(ToolImage::Help), QStringLiteral("Beschreibung öffnen"));
     connect(BtHilfe, &QToolButton::clicked, this, &TFormDiagramm::BtHilfeClick);
     BtRefresh = imageButton(Panel1, "BtRefresh", style()->standardIcon(QStyle::SP_BrowserReload),
                             QStringLiteral("Aktualisieren"));
@@ -147,8 +149,8 @@ void TFormDiagramm::buildTopBar() {
     connect(BtPrint, &QToolButton::clicked, this, &TFormDiagramm::BtPrintClick);
     cbAutorefresh = new QCheckBox(QStringLiteral("Autorefresh"), Panel1);
     cbAutorefresh->setObjectName(QStringLiteral("cbAutorefresh"));
-    for (QWidget* w : std::initializer_list<QWidget*>{Btclose, BtHilfe, BtRefresh, Label1, EditProfil, BtPrint,
-                                                      cbAutorefresh})
+    for (QWidget* w : std::initializer_list<QWidget*>{Btclose, BtHilfe, BtRefresh, Label1, EditProfil,
+                                                      BtPrint, cbAutorefresh})
         bar->addWidget(w);
     bar->addStretch(1);
 }
@@ -235,7 +237,8 @@ void TFormDiagramm::DrawChart() {
     TChartState state;
     try {
         SelectProfile(EditProfil->currentText());
-        if (EditZeit->currentIndex() < 0 || EditZeit->currentIndex() >= TimeScaleCount) EditZeit->setCurrentIndex(0);
+        if (EditZeit->currentIndex() < 0 || EditZeit->currentIndex() >= TimeScaleCount)
+            EditZeit->setCurrentIndex(0);
         const QList<TChartRow> rows = ReadChartRows(*TAbleProfile);
         const QSize size = PaintBox->size();
         if (!size.isEmpty()) {
@@ -243,7 +246,7 @@ void TFormDiagramm::DrawChart() {
             image.fill(ColorOf(clBtnFace));
             {
                 QPainter painter(&image);
-                TPainterCanvas canvas(painter);
+                TChartPainterCanvas canvas(painter);
                 ::DrawChart(canvas, size.width(), size.height(), *Table, rows, EditZeit->currentIndex(),
                             EditSeite->value(), German, state);
             }
@@ -431,9 +434,11 @@ void PrintChart(TFormDiagramm& Window) {
     if (Window.EditZeit->currentIndex() < 0 || Window.EditZeit->currentIndex() >= TimeScaleCount)
         Window.EditZeit->setCurrentIndex(0);
     const QList<TChartRow> rows = ReadChartRows(*Window.TAbleProfile);
-    const QStringList lines = ChartPrintLines(*Window.Table, rows, Window.EditZeit->currentIndex(),
-                                              Window.EditSeite->value(), Window.FTableName, Window.FMixedUnits);
+    const QStringList lines =
+        ChartPrintLines(*Window.Table, rows, Window.EditZeit->currentIndex(), Window.EditSeite->value(),
+                        Window.FTableName, Window.FMixedUnits);
     ResetReport();
-    for (const QString& line : lines) AddPrintCommand(line);
+    for (const QString& line : lines)
+        AddPrintCommand(line);
     ShowReport();
 }

@@ -64,7 +64,7 @@ public:
     int EditZeitTag = 0;
     int EditProfilTag = 0;
 
-    TDbfTable* Table;       // the measurement table, read-only
+    TDbfTable* Table;        // the measurement table, read-only
     TDbfTable* TAbleProfile; // "Profile.ADT", read-only
 
     // Components, by their names.

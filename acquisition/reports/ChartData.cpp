@@ -70,8 +70,8 @@ int RoundClamped(double V, int Lo, int Hi) {
 }
 
 QString ChartFieldName(int Messwert) {
-    static const char* const names[] = {"",   "O2", "CO2",    "CO",  "NO", "NO2", "NOX",
-                                        "SO2", "TL", "TG", "LAMBDA", "ETA", "P",   "QA"};
+    static const char* const names[] = {"",    "O2", "CO2", "CO",     "NO",  "NO2", "NOX",
+                                        "SO2", "TL", "TG",  "LAMBDA", "ETA", "P",   "QA"};
     if (Messwert < 1 || Messwert > 13) return QString();
     return QString::fromLatin1(names[Messwert]);
 }

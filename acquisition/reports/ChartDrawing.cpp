@@ -88,46 +88,60 @@ void drawGrid(TReportCanvas& Canvas, int W, int H, int A, int Page) {
     }
 }
 
-// The points of one curve, drawn as lines once the walk is done. With Thin set (more
-// records than pixel columns) a run of points in one pixel column keeps its first,
-// lowest, highest and last point, which covers the same pixels as every segment of
-// the run.
+// The lines of one curve, drawn once the walk is done. With Thin set (more records
+// than pixel columns) a run of points in one pixel column becomes the line into its
+// first point and one upright line over the run's extent, which covers the same
+// pixels as every segment of the run.
 class CurveLine {
 public:
     explicit CurveLine(bool Thin) : FThin(Thin) {}
 
     void Add(int X, int Y) {
-        if (!FThin) return FPoints.push_back({X, Y});
-        if (!FRun.empty() && X != FRunX) flush();
+        if (!FThin) {
+            if (FHave) FLines.push_back({FX, FY, X, Y});
+            FHave = true;
+            FX = X;
+            FY = Y;
+            return;
+        }
+        if (FRun && X == FRunX) {
+            FLow = std::min(FLow, Y);
+            FHigh = std::max(FHigh, Y);
+            FLast = Y;
+            return;
+        }
+        flush();
+        FRun = true;
         FRunX = X;
-        FRun.push_back(Y);
+        FFirst = FLow = FHigh = FLast = Y;
     }
     void Draw(TReportCanvas& Canvas, TColor Color) {
         flush();
         Canvas.SetPen(2, false, Color);
-        for (size_t i = 1; i < FPoints.size(); ++i)
-            Canvas.DrawLine(FPoints[i - 1].X, FPoints[i - 1].Y, FPoints[i].X, FPoints[i].Y);
+        for (const Segment& l : FLines)
+            Canvas.DrawLine(l.X1, l.Y1, l.X2, l.Y2);
     }
 
 private:
-    struct Point {
-        int X, Y;
+    struct Segment {
+        int X1, Y1, X2, Y2;
     };
     void flush() {
-        if (FRun.empty()) return;
-        const size_t last = FRun.size() - 1;
-        const size_t lo = size_t(std::min_element(FRun.begin(), FRun.end()) - FRun.begin());
-        const size_t hi = size_t(std::max_element(FRun.begin(), FRun.end()) - FRun.begin());
-        std::vector<size_t> keep{0, std::min(lo, hi), std::max(lo, hi), last};
-        keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
-        for (size_t i : keep) FPoints.push_back({FRunX, FRun[i]});
-        FRun.clear();
+        if (!FRun) return;
+        if (FHave) FLines.push_back({FX, FY, FRunX, FFirst});
+        if (FLow != FHigh) FLines.push_back({FRunX, FLow, FRunX, FHigh});
+        FHave = true;
+        FX = FRunX;
+        FY = FLast;
+        FRun = false;
     }
 
     bool FThin;
-    std::vector<Point> FPoints;
-    int FRunX = 0;
-    std::vector<int> FRun;
+    std::vector<Segment> FLines;
+    bool FHave = false; // the line so far ends at (FX, FY)
+    int FX = 0, FY = 0;
+    bool FRun = false; // a run of points in column FRunX is open
+    int FRunX = 0, FFirst = 0, FLow = 0, FHigh = 0, FLast = 0;
 };
 
 } // namespace
@@ -137,8 +151,9 @@ void TextOutRight(TReportCanvas& Canvas, int X, int Y, const QString& Text, int 
 }
 
 QString ChartMixedUnitsWarning(bool German) {
-    return German ? QStringLiteral("ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
-                  : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referrenced");
+    return German
+               ? QStringLiteral("ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
+               : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referrenced");
 }
 
 void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QList<TChartRow>& AllRows,
@@ -149,7 +164,8 @@ void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QLis
     TimePerDivision = scale.PerDivision;
 
     State.AxesWidth = 0;
-    for (const TChartRow& row : rows) drawAxis(Canvas, H, row, State);
+    for (const TChartRow& row : rows)
+        drawAxis(Canvas, H, row, State);
     const int a = State.AxesWidth;
     drawGrid(Canvas, W, H, a, Page);
 
@@ -164,6 +180,8 @@ void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QLis
     // Rows past the plot's width: thin the lines per pixel column.
     const bool thin = Table.RecordCount() > std::max(1, W - a);
 
+    // A scale without span puts its curve on the plot's bottom edge; every point stays
+    // inside the plot.
     struct Curve {
         double From;
         double Span;
@@ -176,8 +194,6 @@ void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QLis
         lines.emplace_back(thin);
     }
     auto yOf = [&](size_t i, double v) {
-        // A scale without span puts its curve on the plot's bottom edge; every point
-        // stays inside the plot.
         const double fraction = curves[i].Span != 0 ? (v - curves[i].From) / curves[i].Span : 0.0;
         return (H - 20) - RoundClamped(fraction * span, 0, span);
     };
@@ -192,29 +208,26 @@ void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QLis
         first = false;
         if (x >= double(pageStart)) {
             const double px = x - double(pageStart) + a;
+            // The last point may lie past the right edge: its segment is cut there,
+            // which shows the same and keeps every coordinate in range.
+            const bool past = px > W;
+            const int rx = past ? W : RoundClamped(px, a, W);
+            const double cut = past && anyPoint && px > lastPx ? (W - lastPx) / (px - lastPx) : 1.0;
             for (size_t i = 0; i < curves.size(); ++i) {
                 int y = yOf(i, reader.Value(int(i)));
-                int rx;
-                if (px <= W) {
-                    rx = RoundClamped(px, a, W);
-                } else {
-                    // The last point lies past the right edge: cut its segment there,
-                    // which shows the same and keeps every coordinate in range.
-                    rx = W;
-                    if (anyPoint && px > lastPx)
-                        y = RoundClamped(lastY[i] + (y - lastY[i]) * (W - lastPx) / (px - lastPx), 20, H - 20);
-                }
+                if (past && cut < 1.0) y = RoundClamped(lastY[i] + (y - lastY[i]) * cut, 20, H - 20);
                 lines[i].Add(rx, y);
                 lastY[i] = y;
             }
             anyPoint = true;
             lastPx = px;
         }
-        if (reader.UnitsDiffer()) State.MixedUnits = true;
+        if (!State.MixedUnits && reader.UnitsDiffer()) State.MixedUnits = true;
         reader.Next();
     }
 
-    for (size_t i = 0; i < curves.size(); ++i) lines[i].Draw(Canvas, rows[int(i)].Farbe);
+    for (size_t i = 0; i < curves.size(); ++i)
+        lines[i].Draw(Canvas, rows[int(i)].Farbe);
     if (State.MixedUnits) {
         chartFont(Canvas, 12);
         Canvas.SetPenColor(clRed);

@@ -45,7 +45,8 @@ void axisLines(QStringList& L, const TChartRow& Row, double& A) {
 void gridLines(QStringList& L, double A, int Page, const QString& Unit) {
     L << QStringLiteral("LW002 ") + C9(clSilver);
     const double d = (PlotRight - A) / TimeDivisions;
-    for (double x = A; x <= 262; x += d) L << xy("XY", x, PlotTop) << QStringLiteral("LV100");
+    for (double x = A; x <= 262; x += d)
+        L << xy("XY", x, PlotTop) << QStringLiteral("LV100");
     double y = PlotTop;
     for (int i = 0; i < 11; ++i) {
         L << xy("XY", A, y) << QStringLiteral("LH") + FloatToStrDec(0, 3, PlotRight - A);
@@ -114,9 +115,11 @@ QStringList ChartPrintLines(TDbfTable& Table, const QList<TChartRow>& AllRows, i
     TimePerDivision = scale.PerDivision;
 
     double a = 0;
-    for (const TChartRow& row : rows) axisLines(L, row, a);
+    for (const TChartRow& row : rows)
+        axisLines(L, row, a);
     gridLines(L, a, Page, ChartTimeUnit(TimeIndex));
     const double pageStart = double(Page - 1) * (PlotRight - a);
-    for (const TChartRow& row : rows) curveLines(L, Table, row, a, pageStart, scale.SecondsPerDivision);
+    for (const TChartRow& row : rows)
+        curveLines(L, Table, row, a, pageStart, scale.SecondsPerDivision);
     return L;
 }

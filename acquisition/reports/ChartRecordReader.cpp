@@ -23,8 +23,9 @@ TChartRecordReader::TChartRecordReader(TDbfTable& Table, const QList<TChartRow>&
     if (FLevel >= 3) FUnit = &Table.FieldByName(QStringLiteral("EinheitTOX"));
     if (FLevel >= 4) FReference = &Table.FieldByName(QStringLiteral("BezugO2"));
     Table.First();
-    if (FUnit) FFirstUnit = FUnit->AsString();
-    if (FReference) FFirstReference = FReference->AsString();
+    // Compared as stored: no text is built per record.
+    if (FUnit) FFirstUnit = FUnit->Bytes().toByteArray();
+    if (FReference) FFirstReference = FReference->Bytes().toByteArray();
 }
 
 bool TChartRecordReader::Eof() const {
@@ -45,6 +46,6 @@ double TChartRecordReader::Value(int Row) const {
 }
 
 bool TChartRecordReader::UnitsDiffer() const {
-    if (FUnit && FUnit->AsString() != FFirstUnit) return true;
-    return FReference && FReference->AsString() != FFirstReference;
+    if (FUnit && FUnit->Bytes() != FFirstUnit) return true;
+    return FReference && FReference->Bytes() != FFirstReference;
 }

@@ -3,6 +3,7 @@
 // looked up once, before the walk, not by name on every record.
 #include "acquisition/reports/ChartData.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -37,6 +38,6 @@ private:
     TDbfField* FUnit = nullptr;
     TDbfField* FReference = nullptr;
     std::vector<TDbfField*> FValues; // nullptr: the row's value is 0
-    QString FFirstUnit;
-    QString FFirstReference;
+    QByteArray FFirstUnit;           // as stored
+    QByteArray FFirstReference;
 };

@@ -9,8 +9,8 @@
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/reports/ChartData.h"
-#include "platform/IniFile.h"
 #include "platform/dbf/DbfTable.h"
+#include "platform/IniFile.h"
 #include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"
 
@@ -184,7 +184,8 @@ TEST_F(ChartWindowTest, ProfileListAndTheStoredChoices) {
     OpenChart();
     EXPECT_EQ(Chart->size(), QSize(651, 451));
     QStringList names;
-    for (int i = 0; i < Chart->EditProfil->count(); ++i) names << Chart->EditProfil->itemText(i);
+    for (int i = 0; i < Chart->EditProfil->count(); ++i)
+        names << Chart->EditProfil->itemText(i);
     EXPECT_EQ(names, (QStringList{"A", "B", "MUELLER"}));
     // Nothing stored: "5 min" and the first profile; the page buttons wait for page 2.
     EXPECT_EQ(Chart->EditZeit->currentText(), "5 min");
@@ -261,14 +262,17 @@ TEST_F(ChartWindowTest, RedrawCountdownAndAutoRefresh) {
     // Auto-refresh: one redraw every 51 ticks while ticked, the count kept meanwhile.
     Chart->FRedrawCountdown = 0;
     Chart->cbAutorefresh->setChecked(true);
-    for (int i = 0; i < 50; ++i) Chart->Timer1Timer();
+    for (int i = 0; i < 50; ++i)
+        Chart->Timer1Timer();
     EXPECT_FALSE(redrawn());
     Chart->Timer1Timer();
     EXPECT_TRUE(redrawn());
     EXPECT_EQ(Chart->FRefreshCountdown, 50);
-    for (int i = 0; i < 20; ++i) Chart->Timer1Timer();
+    for (int i = 0; i < 20; ++i)
+        Chart->Timer1Timer();
     Chart->cbAutorefresh->setChecked(false);
-    for (int i = 0; i < 100; ++i) Chart->Timer1Timer();
+    for (int i = 0; i < 100; ++i)
+        Chart->Timer1Timer();
     EXPECT_FALSE(redrawn());
     EXPECT_EQ(Chart->FRefreshCountdown, 30);
 }
@@ -325,13 +329,15 @@ TEST_F(ChartWindowTest, RecordsAppendedWhileRecordingShowAtTheNextRedraw) {
     Table->BtStartClick();
     ASSERT_TRUE(Table->FRecording);
     Table->Timer1->stop();
-    for (int i = 0; i < 3; ++i) Table->Timer1Timer();
+    for (int i = 0; i < 3; ++i)
+        Table->Timer1Timer();
     Chart->BtRefreshClick();
     EXPECT_EQ(Chart->Table->RecordCount(), 3);
     const int three = pixelsOf(Chart->PaintBox->Image(), Chart->FAxesWidth, red);
     EXPECT_GT(three, 0);
 
-    for (int i = 0; i < 30; ++i) Table->Timer1Timer();
+    for (int i = 0; i < 30; ++i)
+        Table->Timer1Timer();
     Chart->BtRefreshClick();
     EXPECT_EQ(Chart->Table->RecordCount(), 33);
     EXPECT_GT(pixelsOf(Chart->PaintBox->Image(), Chart->FAxesWidth, red), three * 5);

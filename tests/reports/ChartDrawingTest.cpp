@@ -78,21 +78,21 @@ protected:
 }
 
 TEST_F(ChartDrawingTest, AxesOnA180PixelSurface) {
-    const TChartState st = Draw(400, 180,
-                                {Row(1, "O2", 0, 25, 0x0000FF), Row(3, "", 0, 500, 0x00FF00),
-                                 Row(3, "CO", 0, 0, 0xFF0000, "ppm")},
-                                1, 1);
+    const TChartState st = Draw(
+        400, 180,
+        {Row(1, "O2", 0, 25, 0x0000FF), Row(3, "", 0, 500, 0x00FF00), Row(3, "CO", 0, 0, 0xFF0000, "ppm")}, 1,
+        1);
     // The unnamed row paints its strip but takes no room: the third axis lies on it.
     EXPECT_EQ(st.AxesWidth, 60);
     EXPECT_TRUE(InOrder(Canvas->Ops, {"Rect 0,0 30,180", "Rect 30,0 60,180", "Rect 30,0 60,180",
-                                     "Rect 60,20 400,161", "Rect 60,161 400,180", "Rect 60,0 400,20"}));
+                                      "Rect 60,20 400,161", "Rect 60,161 400,180", "Rect 60,0 400,20"}));
     // 14 pixels per tenth is below 15: ticks 28 pixels and two tenths apart, five of them.
-    EXPECT_TRUE(InOrder(Canvas->Ops, {"Pen 1 solid 0000FF", "Line 0,160 30,160", "Line 0,132 30,132",
-                                     "Line 0,104 30,104", "Line 0,76 30,76", "Line 0,48 30,48",
-                                     "Line 30,160 60,160", "Line 30,48 60,48"}));
+    EXPECT_TRUE(InOrder(Canvas->Ops,
+                        {"Pen 1 solid 0000FF", "Line 0,160 30,160", "Line 0,132 30,132", "Line 0,104 30,104",
+                         "Line 0,76 30,76", "Line 0,48 30,48", "Line 30,160 60,160", "Line 30,48 60,48"}));
     EXPECT_FALSE(Canvas->Ops.contains("Line 0,20 30,20"));
-    EXPECT_EQ(Texts(0, 30), (QStringList{"146 0,00", "118 5,00", "90 10,00", "62 15,00", "34 20,00", "0 O2",
-                                         "14 V%"}));
+    EXPECT_EQ(Texts(0, 30),
+              (QStringList{"146 0,00", "118 5,00", "90 10,00", "62 15,00", "34 20,00", "0 O2", "14 V%"}));
     // Bis 0 is the scale 0 to 1 with three decimals.
     EXPECT_EQ(Texts(30, 58),
               (QStringList{"146 0,000", "118 0,200", "90 0,400", "62 0,600", "34 0,800", "0 CO", "14 ppm"}));
@@ -113,8 +113,13 @@ TEST_F(ChartDrawingTest, GridDoublesOnNarrowPlotsAndLabelsThePage) {
     };
     // "5 min": 20 divisions of 0.25 min; no rows, so the plot is the whole width.
     const Case cases[] = {
-        {400, 1, {0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 260, 280, 300, 320, 340, 360, 380}, {}},
-        {280, 1, {0, 28, 56, 84, 112, 140, 168, 196, 224, 252},
+        {400,
+         1,
+         {0, 20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 260, 280, 300, 320, 340, 360, 380},
+         {}},
+        {280,
+         1,
+         {0, 28, 56, 84, 112, 140, 168, 196, 224, 252},
          {"0,0", "0,5", "1,0", "1,5", "2,0", "2,5", "3,0", "3,5", "4,0", "4,5"}},
         {140, 1, {0, 28, 56, 84, 112}, {"0", "1", "2", "3", "4"}},
         {140, 2, {0, 28, 56, 84, 112}, {"5", "6", "7", "8", "9"}},
@@ -131,7 +136,8 @@ TEST_F(ChartDrawingTest, GridDoublesOnNarrowPlotsAndLabelsThePage) {
         static const QRegularExpression upright(QStringLiteral("^Line (\\d+),20 \\1,120$"));
         EXPECT_EQ(Canvas->Ops.filter(upright), vertical);
         QStringList drawnLabels;
-        for (const QString& op : Canvas->Only("Text ")) drawnLabels << op;
+        for (const QString& op : Canvas->Only("Text "))
+            drawnLabels << op;
         ASSERT_EQ(drawnLabels.size(), labels.size());
         for (int i = 0; i < int(labels.size()); ++i) {
             EXPECT_TRUE(drawnLabels[i].startsWith(labels[i])) << drawnLabels[i].toStdString();
@@ -169,7 +175,8 @@ TEST_F(ChartDrawingTest, CurveStartsAtTheLeftEdgeAndEachPageOnItsOwn) {
     ASSERT_FALSE(drawn2.isEmpty());
     // Record 30 starts the line at the left edge; nothing reaches back to page 1.
     EXPECT_EQ(drawn2.first(), QStringLiteral("Line 30,%1 40,%2").arg(y(30)).arg(y(31)));
-    for (const QString& l : drawn2) EXPECT_FALSE(l.startsWith("Line 20,")) << l.toStdString();
+    for (const QString& l : drawn2)
+        EXPECT_FALSE(l.startsWith("Line 20,")) << l.toStdString();
     EXPECT_EQ(drawn2.size(), 30);
 
     // Past the last record: axes and grid only.
@@ -209,11 +216,13 @@ TEST_F(ChartDrawingTest, PointsStayInsideThePlotWhateverTheirValues) {
 
 TEST_F(ChartDrawingTest, TenRowsDrawEightAxesAndCurves) {
     QList<TChartRow> rows;
-    for (int i = 0; i < 10; ++i) rows << Row(1 + i, QStringLiteral("R%1").arg(i), 0, 100, 0x010101 * (i + 1));
+    for (int i = 0; i < 10; ++i)
+        rows << Row(1 + i, QStringLiteral("R%1").arg(i), 0, 100, 0x010101 * (i + 1));
     const TChartState st = Draw(600, 200, rows, 1, 1, Records(3, 60, [](int) { return 1.0; }), 2);
     EXPECT_EQ(st.AxesWidth, 240);
     QStringList pens;
-    for (int i = 0; i < 8; ++i) pens << QStringLiteral("Pen 2 solid %1").arg(uint(0x010101 * (i + 1)), 6, 16, QChar(u'0'));
+    for (int i = 0; i < 8; ++i)
+        pens << QStringLiteral("Pen 2 solid %1").arg(uint(0x010101 * (i + 1)), 6, 16, QChar(u'0'));
     EXPECT_EQ(Canvas->Only("Pen 2"), pens);
     EXPECT_EQ(CurveLines().size(), 16);
     EXPECT_TRUE(Texts(210, 240).contains("0 R7"));
@@ -239,8 +248,13 @@ TEST_F(ChartDrawingTest, MixedUnitsWarning) {
         {"level 4, reference differs", 4, {"ppm", "ppm", "ppm"}, {"3", "3", "8"}, true, true, german},
         {"level 3, mixed, no rows", 3, {"ppm", "mg/m3", "mg/m3"}, {}, false, true, ""},
         // "5 min" on 300 pixels: records 60 s apart fill the page with six; the odd one is later.
-        {"level 3, mixed after the page", 3, {"ppm", "ppm", "ppm", "ppm", "ppm", "ppm", "ppm", "mg/m3"}, {},
-         true, true, ""},
+        {"level 3, mixed after the page",
+         3,
+         {"ppm", "ppm", "ppm", "ppm", "ppm", "ppm", "ppm", "mg/m3"},
+         {},
+         true,
+         true,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -250,15 +264,14 @@ TEST_F(ChartDrawingTest, MixedUnitsWarning) {
             if (!c.References.isEmpty()) r["BEZUGO2"] = c.References[i];
             records << r;
         }
-        const QList<TChartRow> rows =
-            c.WithRows ? QList<TChartRow>{Row(1, "O2", 0, 25)} : QList<TChartRow>{};
+        const QList<TChartRow> rows = c.WithRows ? QList<TChartRow>{Row(1, "O2", 0, 25)} : QList<TChartRow>{};
         const TChartState st = Draw(330, 140, rows, 0, 1, records, c.Level, c.German);
         EXPECT_EQ(st.MixedUnits, !c.Warning.isEmpty());
         if (c.Warning.isEmpty()) {
             EXPECT_TRUE(Canvas->Only("Font 'Liberation Sans' 12pt").isEmpty());
         } else {
-            EXPECT_TRUE(InOrder(Canvas->Ops, {"Font 'Liberation Sans' 12pt 96dpi", "PenColor 0000FF", "Brush 00FFFF",
-                                             "Text 30,2 " + c.Warning}));
+            EXPECT_TRUE(InOrder(Canvas->Ops, {"Font 'Liberation Sans' 12pt 96dpi", "PenColor 0000FF",
+                                              "Brush 00FFFF", "Text 30,2 " + c.Warning}));
             EXPECT_EQ(Canvas->Ops.last(), "Text 30,2 " + c.Warning);
         }
     }

@@ -35,28 +35,43 @@ const QStringList ThirtyMinuteX{" 100", " 267", " 433", " 600", " 767", " 933", 
                                 "1433", "1600", "1767", "1933", "2100", "2267", "2433", "2600"};
 
 TEST_F(ChartPrintTest, OneO2RowOnThirtyMinutesLineForLine) {
-    const QList<TRecord> records{{{"DAUER", "60"}, {"O2", "20.9"}},
-                                 {{"DAUER", "60"}, {"O2", "10"}},
-                                 {{"DAUER", "60"}, {"O2", "0"}}};
+    const QList<TRecord> records{
+        {{"DAUER", "60"}, {"O2", "20.9"}}, {{"DAUER", "60"}, {"O2", "10"}}, {{"DAUER", "60"}, {"O2", "0"}}};
     const QStringList lines = Print({Row(1, "O2", 0, 25, 255)}, 1, 1, records);
 
     QStringList expected{"ORL", "YY 10", "ZE012   Arial", "T+Anlage.dbf", "ZE008   Arial", "LW005       255"};
-    const QStringList ticks{"1300", "1200", "1100", "1000", " 900", " 800", " 700", " 600", " 500", " 400", " 300"};
-    const QStringList labelY{"1260", "1160", "1060", " 960", " 860", " 760", " 660", " 560", " 460", " 360", " 260"};
+    const QStringList ticks{"1300", "1200", "1100", "1000", " 900", " 800",
+                            " 700", " 600", " 500", " 400", " 300"};
+    const QStringList labelY{"1260", "1160", "1060", " 960", " 860", " 760",
+                             " 660", " 560", " 460", " 360", " 260"};
     const QStringList values{"0,00",  "2,50",  "5,00",  "7,50",  "10,00", "12,50",
                              "15,00", "17,50", "20,00", "22,50", "25,00"};
     for (int i = 0; i < 11; ++i)
-        expected << "XY   0" + ticks[i] << "LH010" << "XY   0" + labelY[i] << "TR010" + values[i];
-    expected << "XY   0 180" << "TR010O2" << "XY   0 220" << "TR010V%";
+        expected << "XY   0" + ticks[i] << "LH010"
+                 << "XY   0" + labelY[i] << "TR010" + values[i];
+    expected << "XY   0 180"
+             << "TR010O2"
+             << "XY   0 220"
+             << "TR010V%";
     expected << "LW002  12632256";
-    for (const QString& x : ThirtyMinuteX) expected << "XY" + x + " 300" << "LV100";
-    for (const char* y : {" 300", " 400", " 500", " 600", " 700", " 800", " 900", "1000", "1100", "1200", "1300"})
+    for (const QString& x : ThirtyMinuteX)
+        expected << "XY" + x + " 300"
+                 << "LV100";
+    for (const char* y :
+         {" 300", " 400", " 500", " 600", " 700", " 800", " 900", "1000", "1100", "1200", "1300"})
         expected << "XY 100" + QString(y) << "LH250,000";
-    expected << "LW001" << "ZE008   Arial";
-    for (int i = 0; i < 16; ++i) expected << "XY" + ThirtyMinuteX[i] + "1310" << "T+" + QString::number(2 * i);
-    expected << "XY25001370" << "T+min";
+    expected << "LW001"
+             << "ZE008   Arial";
+    for (int i = 0; i < 16; ++i)
+        expected << "XY" + ThirtyMinuteX[i] + "1310"
+                 << "T+" + QString::number(2 * i);
+    expected << "XY25001370"
+             << "T+min";
     // The curve: 8 1/3 mm per record; 20.9 of 25 is 84 mm up.
-    expected << "LW005       255" << "XY 100 460" << "LL 183 900" << "LL 2671300";
+    expected << "LW005       255"
+             << "XY 100 460"
+             << "LL 183 900"
+             << "LL 2671300";
     EXPECT_EQ(lines, expected);
 }
 

@@ -18,7 +18,8 @@ inline void WriteTable(const QString& path, int level, const QList<TRecord>& rec
     t.Open(path);
     for (const TRecord& r : records) {
         t.Append();
-        for (auto it = r.begin(); it != r.end(); ++it) t.FieldByName(it.key()).SetAsString(it.value());
+        for (auto it = r.begin(); it != r.end(); ++it)
+            t.FieldByName(it.key()).SetAsString(it.value());
         t.Post();
     }
 }
