@@ -121,11 +121,12 @@ protected:
 
     // Prints and returns the text of the information box shown on the way ("" for none).
     QString PrintAndWarning() {
-        // The box is modal: it has come and gone when PrintTable returns.
-        auto box = ClickInNextModal("OK", 100);
+        // The box is modal: it has come and gone when PrintTable returns, so a watcher
+        // that saw nothing by then has nothing left to wait for.
+        auto box = ClickInNextModal("OK");
         PrintTable(*Form);
         if (box->Seen) return box->Title + u'|' + box->Text;
-        testutil::Spin(120); // the watcher runs out before the next box can come
+        testutil::CancelModalAnswers();
         return QString();
     }
 
