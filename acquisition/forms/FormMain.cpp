@@ -5,6 +5,7 @@
 #include "acquisition/core/FileCopy.h"
 #include "acquisition/core/ProcessControl.h"
 #include "acquisition/forms/FormDisclaim.h"
+#include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormKonfig.h"
 #include "common/Helpers.h"
@@ -92,8 +93,6 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     BtAnzeige = toolButton("BtAnzeige", QStringLiteral("Anzeige"), QStringLiteral("Datenanzeige"), ToolImage::Display);
     BtOpen = toolButton("BtOpen", QStringLiteral("Datentabelle"), QStringLiteral("Meßdaten Öffnen"), ToolImage::Table);
     BtDiagramm = toolButton("BtDiagramm", QStringLiteral("Diagramm"), QStringLiteral("Diagramm"), ToolImage::Chart);
-    // The chart comes with its window; until then its button stays away.
-    BtDiagramm->hide();
     for (QToolButton* b : {BtExit, BtAnzeige, BtOpen, BtDiagramm}) bar->addWidget(b);
     bar->addSpacing(50);
     PanelAktiv = new QLabel(QStringLiteral("Daten aktiv"), ElPanelMainTop);
@@ -161,6 +160,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     connect(BtExit, &QToolButton::clicked, this, &QWidget::close);
     connect(BtOpen, &QToolButton::clicked, this, &TFormMain::BtOpenClick);
     connect(BtAnzeige, &QToolButton::clicked, this, [] { ShowLiveValues(); });
+    connect(BtDiagramm, &QToolButton::clicked, this, &TFormMain::BtDiagrammClick);
 
     // Restored, the window sits centred on the screen.
     if (QScreen* s = screen()) {
@@ -405,6 +405,10 @@ void TFormMain::BtOpenClick() {
     MdiArea->setActiveSubWindow(sub);
     if (!sub->isMaximized()) sub->showMaximized();
     UpdateMenuItems();
+}
+
+void TFormMain::BtDiagrammClick() {
+    ShowDiagramWindow();
 }
 
 bool TFormMain::FormCloseQuery() {

@@ -65,6 +65,7 @@ public:
     void FormShow();
     void FormActivate();
     void BtOpenClick();
+    void BtDiagrammClick();
     void Timer1Timer();
     void UpdateMenuItems();
     void DruckerSetup1Click();

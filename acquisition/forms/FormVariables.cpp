@@ -12,6 +12,8 @@ TFormAktuell* FormAktuell = nullptr;
 bool LiveFormOpen = false;
 TFormProfile* FormProfile = nullptr;
 TFormProfildialog* FormProfildialog = nullptr;
+TFormDiagramm* DiagramWindow = nullptr;
+bool DiagramWindowOpen = false;
 
 void ResetFormVariables() {
     FormMain = nullptr;
@@ -26,4 +28,6 @@ void ResetFormVariables() {
     LiveFormOpen = false;
     FormProfile = nullptr;
     FormProfildialog = nullptr;
+    DiagramWindow = nullptr;
+    DiagramWindowOpen = false;
 }

@@ -2,6 +2,7 @@
 // The program's global form variables and window flags, in one place. Each form sets
 // its variable when it is created and clears it when it goes.
 class TFormDialogs;
+class TFormDiagramm;
 class TFormEingang;
 class TFormGlobal;
 class TFormAktuell;
@@ -28,6 +29,9 @@ extern bool LiveFormOpen;
 // The profile manager, and the entry dialog of the running edit.
 extern TFormProfile* FormProfile;
 extern TFormProfildialog* FormProfildialog;
+// The one chart window, and whether it is open.
+extern TFormDiagramm* DiagramWindow;
+extern bool DiagramWindowOpen;
 
 // Every variable and flag back to its start value (for tests and benchmarks; the forms
 // themselves are not deleted).

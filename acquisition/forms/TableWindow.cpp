@@ -1,6 +1,7 @@
 #include "acquisition/forms/TableWindow.h"
 
 #include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "common/Helpers.h"
 #include "acquisition/forms/TableGridModel.h"
@@ -199,7 +200,8 @@ TFormdaten::~TFormdaten() {
     // The table closes with the window; the grid may already be gone by then.
     Table->disconnect();
     TableWindowOpen = false;
-    // The chart window of the table is closed here once it exists.
+    // The chart of the table goes with it.
+    if (DiagramWindowOpen && DiagramWindow) DiagramWindow->BtCloseClick();
 }
 
 void TFormdaten::buildTopBar() {
@@ -274,7 +276,8 @@ void TFormdaten::buildNavBar() {
     connect(RxSpeedButton1, &QToolButton::clicked, this, &TFormdaten::RxSpeedButton1Click);
     BtDruck = addNavButton("BtDruck", ToolIcon(ToolImage::Print), QStringLiteral("Tabelle drucken"));
     connect(BtDruck, &QToolButton::clicked, this, &TFormdaten::BtDruckClick);
-    // The chart button (BtDiagramm, "Diagramm zeigen") follows here once the chart window exists.
+    BtDiagramm = addNavButton("BtDiagramm", ToolIcon(ToolImage::Chart), QStringLiteral("Diagramm zeigen"));
+    connect(BtDiagramm, &QToolButton::clicked, this, &TFormdaten::BtDiagrammClick);
     QStyle* st = style();
     dbsBtnFirst = addNavButton("dbsBtnFirst", st->standardIcon(QStyle::SP_MediaSkipBackward),
                                QStringLiteral("Erster Datensatz"));
@@ -449,6 +452,10 @@ void TFormdaten::ImportMiraNTTable() {
     QApplication::restoreOverrideCursor();
     updateNavButtons();
     if (!result.Error.isEmpty()) ShowError(result.Error);
+}
+
+void TFormdaten::BtDiagrammClick() {
+    ShowDiagramWindow();
 }
 
 void TFormdaten::BtHilfe1Click() {

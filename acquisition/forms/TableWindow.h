@@ -53,6 +53,7 @@ public:
     void BtStartClick();
     void Timer1Timer();
     void BtDruckClick();
+    void BtDiagrammClick();
     void BtHilfe1Click();
     void BtcloseClick();
     void PanelInfoClick();
@@ -95,6 +96,7 @@ public:
     QFrame* PanelNav;
     QToolButton* RxSpeedButton1;
     QToolButton* BtDruck;
+    QToolButton* BtDiagramm;
     QToolButton* dbsBtnFirst;
     QToolButton* dbSBtnPrior;
     QToolButton* dbSBtnNext;

@@ -200,6 +200,10 @@ QString TDbfField::AsString() const {
     return textOf(data());
 }
 
+QByteArrayView TDbfField::Bytes() const {
+    return QByteArrayView(data(), FSize);
+}
+
 double TDbfField::AsFloat() const {
     switch (FType) {
     case 'C': {

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -71,6 +72,10 @@ public:
     // C: the text without trailing blanks; N, F: the number as stored, without blanks;
     // L: "T" or "F"; D: "YYYYMMDD"; "" when empty.
     QString AsString() const;
+    // The bytes as stored in the current record (blank-padded, not decoded): two
+    // values of one field are alike exactly when their bytes are. Valid until the
+    // cursor moves.
+    QByteArrayView Bytes() const;
     // N, F: the number (0 when empty); C: its text as a number ("," or "." as decimal
     // point; "" gives 0; other text is an error); L: 1 or 0. D is an error.
     double AsFloat() const;

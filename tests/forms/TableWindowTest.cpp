@@ -147,8 +147,7 @@ TEST_F(TableWindowTest, WindowComponentsAsDesigned) {
           "Timer1",       "FormStorage1", "T"})
         EXPECT_NE(Form->findChild<QObject*>(name), nullptr) << name;
     EXPECT_EQ(Form->RxSpeedButton1->toolTip(), "Import aus MiraNT-Dateien");
-    // The chart has no window yet: its button is not there.
-    EXPECT_EQ(Form->findChild<QObject*>("BtDiagramm"), nullptr);
+    EXPECT_EQ(Form->BtDiagramm->toolTip(), "Diagramm zeigen");
 
     // Started before its first show, no interval is selected: the 60 seconds stay.
     Form->BtStart->click();

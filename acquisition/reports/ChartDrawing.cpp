@@ -1,0 +1,237 @@
+#include "acquisition/reports/ChartDrawing.h"
+
+#include "acquisition/reports/ChartRecordReader.h"
+#include "acquisition/reports/ReportCanvas.h"
+#include "common/Helpers.h"
+#include "platform/dbf/DbfTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int AxisStrip = 30;
+
+void chartFont(TReportCanvas& Canvas, int SizePt) {
+    Canvas.SetFont(QString::fromLatin1(ChartFontName), SizePt, ChartPixelsPerInch, {});
+}
+
+void drawAxis(TReportCanvas& Canvas, int H, const TChartRow& Row, TChartState& State) {
+    const double to = ChartScaleTop(Row.Bis);
+    double step = (to - Row.Von) / 10;
+    double pixelStep = (H - 40) / 10.0;
+    if (pixelStep < 15) {
+        step *= 2;
+        pixelStep *= 2;
+    }
+    const int a = State.AxesWidth;
+    Canvas.SetPen(1, false, clBtnFace);
+    Canvas.SetBrushColor(clBtnFace);
+    Canvas.Rectangle(a, 0, a + AxisStrip, H);
+    // A row without a name draws its curve but leaves its strip to the next axis.
+    if (Row.Bezeichnung.isEmpty()) return;
+    const int decimals = AxisDecimals(to);
+    double y = H - 20;
+    double v = Row.Von;
+    for (int i = 0; i < 10; ++i) {
+        Canvas.SetPen(1, false, Row.Farbe);
+        Canvas.SetBrushColor(clBtnFace);
+        chartFont(Canvas, 8);
+        const int ry = RoundClamped(y, -1000000, 1000000);
+        TextOutRight(Canvas, a, ry - 14, FloatToStrDec(0, decimals, v), AxisStrip);
+        Canvas.DrawLine(a, ry, a + AxisStrip, ry);
+        v += step;
+        y -= pixelStep;
+        if (y < 34) break;
+    }
+    TextOutRight(Canvas, a, 0, Row.Bezeichnung, AxisStrip);
+    TextOutRight(Canvas, a, 14, Row.Einheit, AxisStrip);
+    State.AxesWidth += AxisStrip;
+}
+
+void drawGrid(TReportCanvas& Canvas, int W, int H, int A, int Page) {
+    Canvas.SetPen(1, false, clBlack);
+    Canvas.SetBrushColor(clWhite);
+    Canvas.Rectangle(A, 20, W, H - 19);
+    Canvas.SetPen(1, false, clBtnFace);
+    Canvas.SetBrushColor(clBtnFace);
+    Canvas.Rectangle(A, H - 19, W, H);
+    Canvas.Rectangle(A, 0, W, 20);
+    Canvas.SetPen(1, false, clSilver);
+    if (A >= W) return;
+
+    double divisionPixels = double(W - A) / TimeDivisions;
+    double divisionTime = TimePerDivision;
+    for (int i = 0; i < 2 && divisionPixels < 15; ++i) {
+        divisionPixels *= 2;
+        divisionTime *= 2;
+    }
+    for (double x = A; x < W; x += divisionPixels) {
+        const int rx = RoundClamped(x, A, W);
+        Canvas.DrawLine(rx, 20, rx, H - 20);
+    }
+    const double rowPixels = (H - 40) / 10.0;
+    if (rowPixels > 0)
+        for (double y = 20; y < H - 20; y += rowPixels) {
+            const int ry = RoundClamped(y, 20, H - 20);
+            Canvas.DrawLine(A, ry, W, ry);
+        }
+    Canvas.SetPenColor(clBlack);
+    Canvas.SetBrushColor(clBtnFace);
+    chartFont(Canvas, 8);
+    double t = double(Page - 1) * TimeDivisions * TimePerDivision;
+    const int decimals = divisionTime >= 1 ? 0 : 1;
+    for (double x = A; x < W; x += divisionPixels) {
+        Canvas.TextOut(RoundClamped(x, A, W) - 2, H - 18, FloatToStrDec(0, decimals, t));
+        t += divisionTime;
+    }
+}
+
+// The lines of one curve, drawn once the walk is done. With Thin set (more records
+// than pixel columns) a run of points in one pixel column becomes the line into its
+// first point and one upright line over the run's extent, which covers the same
+// pixels as every segment of the run.
+class CurveLine {
+public:
+    explicit CurveLine(bool Thin) : FThin(Thin) {}
+
+    void Add(int X, int Y) {
+        if (!FThin) {
+            if (FHave) FLines.push_back({FX, FY, X, Y});
+            FHave = true;
+            FX = X;
+            FY = Y;
+            return;
+        }
+        if (FRun && X == FRunX) {
+            FLow = std::min(FLow, Y);
+            FHigh = std::max(FHigh, Y);
+            FLast = Y;
+            return;
+        }
+        flush();
+        FRun = true;
+        FRunX = X;
+        FFirst = FLow = FHigh = FLast = Y;
+    }
+    void Draw(TReportCanvas& Canvas, TColor Color) {
+        flush();
+        Canvas.SetPen(2, false, Color);
+        for (const Segment& l : FLines)
+            Canvas.DrawLine(l.X1, l.Y1, l.X2, l.Y2);
+    }
+
+private:
+    struct Segment {
+        int X1, Y1, X2, Y2;
+    };
+    void flush() {
+        if (!FRun) return;
+        if (FHave) FLines.push_back({FX, FY, FRunX, FFirst});
+        if (FLow != FHigh) FLines.push_back({FRunX, FLow, FRunX, FHigh});
+        FHave = true;
+        FX = FRunX;
+        FY = FLast;
+        FRun = false;
+    }
+
+    bool FThin;
+    std::vector<Segment> FLines;
+    bool FHave = false; // the line so far ends at (FX, FY)
+    int FX = 0, FY = 0;
+    bool FRun = false; // a run of points in column FRunX is open
+    int FRunX = 0, FFirst = 0, FLow = 0, FHigh = 0, FLast = 0;
+};
+
+} // namespace
+
+void TextOutRight(TReportCanvas& Canvas, int X, int Y, const QString& Text, int Width) {
+    Canvas.TextOut(X + Width - Canvas.TextWidth(Text) - 2, Y, Text);
+}
+
+QString ChartMixedUnitsWarning(bool German) {
+    return German
+               ? QStringLiteral("ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
+               : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referrenced");
+}
+
+void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QList<TChartRow>& AllRows,
+               int TimeIndex, int Page, bool German, TChartState& State) {
+    const QList<TChartRow> rows = AllRows.mid(0, ChartSlots);
+    const TTimeScale scale = ChartTimeScale(TimeIndex);
+    TimeDivisions = scale.Divisions;
+    TimePerDivision = scale.PerDivision;
+
+    State.AxesWidth = 0;
+    for (const TChartRow& row : rows)
+        drawAxis(Canvas, H, row, State);
+    const int a = State.AxesWidth;
+    drawGrid(Canvas, W, H, a, Page);
+
+    const int64_t pageStart = int64_t(Page - 1) * int64_t(W - a);
+    State.MixedUnits = false;
+    if (rows.isEmpty()) return;
+
+    TChartRecordReader reader(Table, rows, TChartRecordReader::TQaRule::ByLevel);
+    const double plot = W - a;
+    const double pixelsPerSecond = plot / (double(TimeDivisions) * scale.SecondsPerDivision);
+    const int span = std::max(0, H - 40);
+    // Rows past the plot's width: thin the lines per pixel column.
+    const bool thin = Table.RecordCount() > std::max(1, W - a);
+
+    // A scale without span puts its curve on the plot's bottom edge; every point stays
+    // inside the plot.
+    struct Curve {
+        double From;
+        double Span;
+    };
+    std::vector<Curve> curves;
+    std::vector<CurveLine> lines;
+    std::vector<int> lastY(size_t(rows.size()), 0);
+    for (const TChartRow& row : rows) {
+        curves.push_back({row.Von, ChartScaleTop(row.Bis) - row.Von});
+        lines.emplace_back(thin);
+    }
+    auto yOf = [&](size_t i, double v) {
+        const double fraction = curves[i].Span != 0 ? (v - curves[i].From) / curves[i].Span : 0.0;
+        return (H - 20) - RoundClamped(fraction * span, 0, span);
+    };
+
+    double x = 0;
+    double lastPx = 0;
+    bool first = true;
+    bool anyPoint = false;
+    while (!reader.Eof() && x - double(pageStart) + a < W) {
+        const double step = reader.Dauer() * pixelsPerSecond;
+        if (!first) x += step;
+        first = false;
+        if (x >= double(pageStart)) {
+            const double px = x - double(pageStart) + a;
+            // The last point may lie past the right edge: its segment is cut there,
+            // which shows the same and keeps every coordinate in range.
+            const bool past = px > W;
+            const int rx = past ? W : RoundClamped(px, a, W);
+            const double cut = past && anyPoint && px > lastPx ? (W - lastPx) / (px - lastPx) : 1.0;
+            for (size_t i = 0; i < curves.size(); ++i) {
+                int y = yOf(i, reader.Value(int(i)));
+                if (past && cut < 1.0) y = RoundClamped(lastY[i] + (y - lastY[i]) * cut, 20, H - 20);
+                lines[i].Add(rx, y);
+                lastY[i] = y;
+            }
+            anyPoint = true;
+            lastPx = px;
+        }
+        if (!State.MixedUnits && reader.UnitsDiffer()) State.MixedUnits = true;
+        reader.Next();
+    }
+
+    for (size_t i = 0; i < curves.size(); ++i)
+        lines[i].Draw(Canvas, rows[int(i)].Farbe);
+    if (State.MixedUnits) {
+        chartFont(Canvas, 12);
+        Canvas.SetPenColor(clRed);
+        Canvas.SetBrushColor(clYellow);
+        Canvas.TextOut(a, 2, ChartMixedUnitsWarning(German));
+    }
+}
