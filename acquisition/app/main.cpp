@@ -7,6 +7,9 @@
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/FormProfildialog.h"
 #include "acquisition/forms/FormProfile.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/InputState.h"
 #include "acquisition/forms/Report.h"
 
 #include "acquisition/forms/KovinApplication.h"
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
     // forms of parts still to come (adapter, profiles, languages, mail, profile dialog,
     // bridge client) take their places in this order as they arrive.
     new TFormMain;
+    FormDongle = new TFormDongle(&app);
     new TFormGlobal(&app);
     FormMain->LinkToolImages();
     new TFormProfile(nullptr); // opens the profile table and lists its names
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
     FormDialogs = dialogs;
     new TFormEingang(nullptr);
+    new TFormTCP(nullptr);
 
     ReadSettings();
 
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
 
     // The forms go, then the module shutdown.
+    delete FormTCP;
     delete FormEingang;
     delete dialogs;
     delete profileDialog;

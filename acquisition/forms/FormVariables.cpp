@@ -11,6 +11,7 @@ TFormAktuell* FormAktuell = nullptr;
 bool LiveFormOpen = false;
 TFormProfile* FormProfile = nullptr;
 TFormProfildialog* FormProfildialog = nullptr;
+TFormTCP* FormTCP = nullptr;
 
 void ResetFormVariables() {
     FormMain = nullptr;
@@ -24,4 +25,5 @@ void ResetFormVariables() {
     LiveFormOpen = false;
     FormProfile = nullptr;
     FormProfildialog = nullptr;
+    FormTCP = nullptr;
 }

@@ -10,6 +10,7 @@ class TFormPrint;
 class TFormdaten;
 class TFormProfile;
 class TFormProfildialog;
+class TFormTCP;
 
 extern TFormMain* FormMain;
 extern TFormGlobal* FormGlobal;
@@ -25,6 +26,8 @@ extern bool LiveFormOpen;
 // The profile manager, and the entry dialog of the running edit.
 extern TFormProfile* FormProfile;
 extern TFormProfildialog* FormProfildialog;
+// The bridge console, which holds the bridge client.
+extern TFormTCP* FormTCP;
 
 // Every variable and flag back to its start value (for tests and benchmarks; the forms
 // themselves are not deleted).
