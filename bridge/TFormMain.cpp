@@ -4,8 +4,8 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/BridgeRegistry.h"
 #include "bridge/CommandConnection.h"
-#include "bridge/DeviceLabel.h"
-#include "bridge/LogTime.h"
+#include "common/DeviceLabel.h"
+#include "common/LogTime.h"
 #include "bridge/TFormbtle.h"
 #include "common/Helpers.h"
 

@@ -9,6 +9,9 @@
 #include "acquisition/forms/FormProfildialog.h"
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/MailAssistant.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/InputState.h"
 #include "acquisition/forms/Report.h"
 
 #include "acquisition/forms/KovinApplication.h"
@@ -25,9 +28,9 @@ int main(int argc, char** argv) {
     InstallQtTranslations(); // the program speaks German until a language file says otherwise
 
     // The auto-created forms, in their fixed order, before the general settings. The
-    // forms of parts still to come (adapter, profiles, languages, profile dialog,
-    // bridge client) take their places in this order as they arrive.
+    // language form takes its place after the report window once languages exist.
     new TFormMain;
+    FormDongle = new TFormDongle(&app);
     new TFormGlobal(&app);
     FormMain->LinkToolImages();
     new TFormProfile(nullptr); // opens the profile table and lists its names
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
     FormDialogs = dialogs;
     new TFormEingang(nullptr);
+    new TFormTCP(nullptr);
 
     ReadSettings();
 
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
 
     // The forms go, then the module shutdown.
+    delete FormTCP;
     delete FormEingang;
     delete dialogs;
     delete profileDialog;

@@ -1,12 +1,16 @@
 #include "acquisition/forms/FormEingang.h"
 
+#include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
-#include "common/Helpers.h"
-#include "acquisition/core/Settings.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/FormRs232Lib.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "acquisition/link/Serial.h"
+#include "common/DeviceLabel.h"
+#include "common/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/ComPortTable.h"
 #include "platform/IniFile.h"
@@ -19,20 +23,20 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
 const QStringList TFormEingang::DeviceNames = {
-    QStringLiteral("HVL 3300,3800"), QStringLiteral("HVL Mira"),  QStringLiteral("HVL80 "),
-    QStringLiteral("HVL Quadra"),    QStringLiteral("HVL 6300"),  QStringLiteral("HVL MiraNT"),
+    QStringLiteral("HVL 3300,3800"), QStringLiteral("HVL Mira"),   QStringLiteral("HVL80 "),
+    QStringLiteral("HVL Quadra"),    QStringLiteral("HVL 6300"),   QStringLiteral("HVL MiraNT"),
     QStringLiteral("HVL KQ310"),     QStringLiteral("HVL VX5x00"), QStringLiteral("VX2400")};
 
 namespace {
@@ -40,7 +44,9 @@ namespace {
 const QString kSection = QStringLiteral("Eingang");
 
 // Assigning a text selects the entry with that text, or none.
-void setComboText(QComboBox* c, const QString& text) { c->setCurrentIndex(c->findText(text, Qt::MatchExactly)); }
+void setComboText(QComboBox* c, const QString& text) {
+    c->setCurrentIndex(c->findText(text, Qt::MatchExactly));
+}
 
 QLabel* statusLabel(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -55,7 +61,9 @@ QLabel* statusLabel(QWidget* parent, const char* name, const QString& text) {
 }
 
 // "Com" + n gives n from its 4th and 5th characters; anything shorter gives -1.
-int portFromText(const QString& text) { return text.size() >= 4 ? StrToIntLoose(text.mid(3, 2)) : -1; }
+int portFromText(const QString& text) {
+    return text.size() >= 4 ? StrToIntLoose(text.mid(3, 2)) : -1;
+}
 
 } // namespace
 
@@ -72,15 +80,10 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
                         QStringLiteral("Sonderfunktionen Serielle Schnittstelle"),
                         QStringLiteral("Fehler beim Initialisieren der Schnittstelle COM"),
                         QStringLiteral("Fehler beim Öffnen der Schnittstelle 2 COM"),
-                        QStringLiteral("Auswahl gespeichert"),
-                        QStringLiteral("Keine Auswahl"),
-                        QStringLiteral("gefunden"),
-                        QStringLiteral("mit"),
-                        QStringLiteral("gespeichert"),
-                        QStringLiteral("nicht gefunden"),
-                        QStringLiteral("nicht installiert"),
-                        QStringLiteral("VX2400 Gerät(e) gefunden."),
-                        QStringLiteral("verbunden."),
+                        QStringLiteral("Auswahl gespeichert"), QStringLiteral("Keine Auswahl"),
+                        QStringLiteral("gefunden"), QStringLiteral("mit"), QStringLiteral("gespeichert"),
+                        QStringLiteral("nicht gefunden"), QStringLiteral("nicht installiert"),
+                        QStringLiteral("VX2400 Gerät(e) gefunden."), QStringLiteral("verbunden."),
                         QStringLiteral("Suche Bluetooth Geräte")});
 
     auto* top = new QWidget(this);
@@ -97,7 +100,8 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     EditGeraet->addItems(DeviceNames);
     EditBaudrate = new QComboBox(GroupManual);
     EditBaudrate->setObjectName(QStringLiteral("EditBaudrate"));
-    EditBaudrate->addItems({QStringLiteral("1200 Baud"), QStringLiteral("9600 Baud"), QStringLiteral("115200 Baud")});
+    EditBaudrate->addItems(
+        {QStringLiteral("1200 Baud"), QStringLiteral("9600 Baud"), QStringLiteral("115200 Baud")});
     LabelStatus = statusLabel(GroupManual, "LabelStatus", QStringLiteral("RS232 geschlossen"));
     const char* labels[] = {"Port", "Gerät", "Baudrate", "Status"};
     QWidget* fields[] = {EditComport, EditGeraet, EditBaudrate, LabelStatus};
@@ -109,14 +113,37 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     }
     topLayout->addWidget(GroupManual);
 
-    // The USB set-up buttons and the Bluetooth LE frame join with the connection set-up.
+    auto button = [](QPushButton*& b, QWidget* parent, const char* name, const QString& caption) {
+        b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        parent->layout()->addWidget(b);
+    };
     GroupUsb = new QGroupBox(QStringLiteral("USB"), top);
     GroupUsb->setObjectName(QStringLiteral("GroupUsb"));
     auto* usbLayout = new QVBoxLayout(GroupUsb);
+    button(BtIntegralDownload, GroupUsb, "BtIntegralDownload", QStringLiteral("VX5x00"));
+    button(ElPBtKQ310, GroupUsb, "ElPBtKQ310", QStringLiteral("KQ310"));
+    button(btnVX2400Download, GroupUsb, "btnVX2400Download", QStringLiteral("VX2400"));
     LabelInfoAuswahl = statusLabel(GroupUsb, "LabelInfoAuswahl", QStringLiteral("Keine Auswahl"));
     usbLayout->addWidget(LabelInfoAuswahl);
     usbLayout->addStretch();
     topLayout->addWidget(GroupUsb);
+
+    GroupBle = new QGroupBox(QStringLiteral("Bluetooth LE"), top);
+    GroupBle->setObjectName(QStringLiteral("GroupBle"));
+    auto* bleLayout = new QVBoxLayout(GroupBle);
+    button(btnTcpOn, GroupBle, "btnTcpOn", QStringLiteral("TCP On"));
+    button(btnTcpOff, GroupBle, "btnTcpOff", QStringLiteral("TCP Off"));
+    button(btnVX240Bluetooth, GroupBle, "btnVX240Bluetooth", QStringLiteral("VX2400 Dongle"));
+    cmbListVX2400 = new QComboBox(GroupBle);
+    cmbListVX2400->setObjectName(QStringLiteral("cmbListVX2400"));
+    // Its text may be set apart from the entries (two blanks while a scan runs).
+    cmbListVX2400->setEditable(true);
+    cmbListVX2400->lineEdit()->setReadOnly(true);
+    cmbListVX2400->setInsertPolicy(QComboBox::NoInsert);
+    bleLayout->addWidget(cmbListVX2400);
+    bleLayout->addStretch();
+    topLayout->addWidget(GroupBle);
 
     topLayout->addStretch();
     BTSave = new QPushButton(QStringLiteral("Speichern"), top);
@@ -169,11 +196,33 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     connect(BtHilfe, &QToolButton::clicked, this, &TFormEingang::BtHilfeClick);
     connect(BtExit, &QToolButton::clicked, this, &TFormEingang::BtExitClick);
     connect(Timer1, &QTimer::timeout, this, &TFormEingang::Timer1Timer);
+    connect(ElPBtKQ310, &QPushButton::clicked, this, &TFormEingang::ElPBtKQ310Click);
+    connect(BtIntegralDownload, &QPushButton::clicked, this, &TFormEingang::BtIntegralDownloadClick);
+    connect(btnVX2400Download, &QPushButton::clicked, this, &TFormEingang::btnVX2400DownloadClick);
+    connect(btnVX240Bluetooth, &QPushButton::clicked, this, &TFormEingang::btnVX240BluetoothClick);
+    connect(cmbListVX2400, &QComboBox::activated, this, &TFormEingang::cmbListVX2400Change);
+    connect(btnTcpOn, &QPushButton::clicked, this, &TFormEingang::btnTcpOnClick);
+    connect(btnTcpOff, &QPushButton::clicked, this, &TFormEingang::btnTcpOffClick);
 
     Pump.LineSeen = [this](const QString& line) {
         if (isVisible()) AddLog(line);
     };
     Pump.LinkLost = [this] { LabelStatus->setText(QStringLiteral("RS232 closed")); };
+    Pump.Dongle = FormDongle;
+    if (FormTCP) Pump.Bridge = &FormTCP->Client;
+    Pump.Inform = [](const QString& text) { ShowInfo(text); };
+    Pump.BridgeDevicesListed = [this](const QStringList& labels) {
+        for (const QString& l : labels)
+            if (cmbListVX2400->findText(l, Qt::MatchExactly) < 0) cmbListVX2400->addItem(l);
+        if (labels.size() == 1) {
+            cmbListVX2400->setCurrentIndex(cmbListVX2400->findText(labels.first(), Qt::MatchExactly));
+            cmbListVX2400->setEditText(labels.first());
+        }
+    };
+    Pump.BridgeEnded = [this] {
+        setComboText(EditComport, QStringLiteral("non"));
+        EditComport->setEnabled(true);
+    };
     FormCreate();
     Timer1->start();
 }
@@ -187,22 +236,41 @@ TFormEingang::~TFormEingang() {
 }
 
 void TFormEingang::FormCreate() {
-    BridgeDevices.clear();
-    BridgeState = 1;
-    BridgeActive = false;
+    Pump.BridgeDevices.clear();
+    Pump.BridgeState = TInputPump::BridgeRestart;
+    Pump.BridgeActive = false;
     BleName.clear();
-    UseDongle = false;
+    Pump.UseDongle = false;
     ScanComPorts();
     ClearMeasurement();
     LoadSettings();
-    if (!UseDongle) {
+    if (!Pump.UseDongle) {
         ClosePort();
         OpenPort();
     }
     NtColumns.fill(NtUnusedColumn);
     BleMacs.clear();
     BleNames.clear();
-    // The reconnect of a saved adapter analyser joins with the Bluetooth LE adapter.
+    if (Pump.UseDongle) reconnectSavedAnalyser();
+}
+
+void TFormEingang::reconnectSavedAnalyser() {
+    // Nothing is said when the adapter or the analyser is away: no path is active then.
+    Pump.UseDongle = false;
+    if (!FormDongle || !FormDongle->OpenDongle()) return;
+    FormDongle->Link->PulseCp2103Gpio();
+    if (!FormDongle->RebootToCommandMode() || !FormDongle->ConnectDevice(BleMac)) return;
+    cmbListVX2400->clear();
+    cmbListVX2400->addItem(BleName);
+    cmbListVX2400->setCurrentIndex(0);
+    BleMacs.append(BleMac);
+    BleNames.append(BleName);
+    FRestoredLabel = BleName;
+    Pump.UseDongle = true;
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(FormDongle->Port));
+    DeviceType = 9;
+    setComboText(EditGeraet, QStringLiteral("VX2400"));
+    EditBaudrate->setCurrentIndex(2);
 }
 
 void TFormEingang::ScanComPorts() {
@@ -231,7 +299,8 @@ void TFormEingang::OpenPort() {
         Serial->NoErrorChar = true;
         Serial->Open();
         if (Serial->Error) {
-            ShowError(T->Strings[1] + QString::number(ComPort) + u'\n' + T->Strings[2] + u'\n' + T->Strings[3]);
+            ShowError(T->Strings[1] + QString::number(ComPort) + u'\n' + T->Strings[2] + u'\n' +
+                      T->Strings[3]);
         } else {
             Serial->Setup();
             if (Serial->Error) ShowError(T->Strings[4] + QString::number(ComPort));
@@ -253,7 +322,9 @@ void TFormEingang::ClosePort() {
     LabelStatus->setText(QStringLiteral("RS232 closed"));
 }
 
-void TFormEingang::ClearMeasurement() { TInputPump::ClearMeasurement(); }
+void TFormEingang::ClearMeasurement() {
+    TInputPump::ClearMeasurement();
+}
 
 void TFormEingang::AddLog(const QString& Line) {
     // At most 501 lines: before the new one goes in, the oldest go beyond 500.
@@ -270,19 +341,19 @@ void TFormEingang::LoadSettings() {
     const IniFile ini(SettingsFileName());
     BleName = ini.ReadString(kSection, QStringLiteral("VX2400_NAME"), QString());
     BleMac = ini.ReadString(kSection, QStringLiteral("VX2400_MAC"), QString());
-    if (BleMac.size() > 1) UseDongle = true;
-    BridgeHost = ini.ReadString(kSection, QStringLiteral("HOST"), QStringLiteral("localhost"));
-    BridgePort = ini.ReadInteger(kSection, QStringLiteral("PORT"), 30000);
+    if (BleMac.size() > 1) Pump.UseDongle = true;
+    Pump.BridgeHost = ini.ReadString(kSection, QStringLiteral("HOST"), QStringLiteral("localhost"));
+    Pump.BridgePort = ini.ReadInteger(kSection, QStringLiteral("PORT"), 30000);
     ComPort = ini.ReadInteger(kSection, QStringLiteral("Comport"), -1);
     DeviceType = ini.ReadInteger(kSection, QStringLiteral("Geraet"), 3);
     Baud = ini.ReadInteger(kSection, QStringLiteral("Baudrate"), 9600);
     if (ini.ReadInteger(kSection, QStringLiteral("TCP_ACTIVE"), 0) == 1) {
-        BridgeActive = true;
+        Pump.BridgeActive = true;
         EditComport->addItem(QStringLiteral("Tcp"));
         setComboText(EditComport, QStringLiteral("Tcp"));
         EditComport->setEnabled(false);
     } else {
-        BridgeActive = false;
+        Pump.BridgeActive = false;
     }
     if (ComPort != -1) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
     if (Baud == 9600)
@@ -298,12 +369,12 @@ void TFormEingang::SaveSettings() {
     ComPort = portFromText(EditComport->currentText());
     IniFile ini(SettingsFileName());
     const QString upper = QStringLiteral("EINGANG");
-    ini.WriteString(upper, QStringLiteral("VX2400_NAME"), UseDongle ? BleName : QString());
-    ini.WriteString(upper, QStringLiteral("VX2400_MAC"), UseDongle ? BleMac : QString());
+    ini.WriteString(upper, QStringLiteral("VX2400_NAME"), Pump.UseDongle ? BleName : QString());
+    ini.WriteString(upper, QStringLiteral("VX2400_MAC"), Pump.UseDongle ? BleMac : QString());
     ini.WriteInteger(upper, QStringLiteral("COMPORT"), ComPort);
     ini.WriteInteger(upper, QStringLiteral("GERAET"), DeviceType);
     ini.WriteInteger(upper, QStringLiteral("Baudrate"), Baud);
-    ini.WriteInteger(kSection, QStringLiteral("TCP_ACTIVE"), BridgeActive ? 1 : 0);
+    ini.WriteInteger(kSection, QStringLiteral("TCP_ACTIVE"), Pump.BridgeActive ? 1 : 0);
 }
 
 void TFormEingang::showEvent(QShowEvent* e) {
@@ -320,7 +391,7 @@ void TFormEingang::FormShow() {
     // The form's texts are translated here once language files are supported.
     EditGeraet->setCurrentIndex(DeviceType - 1);
     if (ComPort <= -1) return;
-    if (!UseDongle) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
+    if (!Pump.UseDongle) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
     LabelInfoAuswahl->setText(T->Strings[6]);
 }
 
@@ -360,6 +431,10 @@ void TFormEingang::EditGeraetChange() {
 }
 
 void TFormEingang::BTSaveClick() {
+    saveSettingsShown();
+}
+
+void TFormEingang::saveSettingsShown() {
     try {
         SaveSettings();
         BTSave->setEnabled(false);
@@ -368,11 +443,183 @@ void TFormEingang::BTSaveClick() {
     }
 }
 
-void TFormEingang::BtHilfeClick() { OpenHelpTopic(QStringLiteral("Schnittstelle")); }
+void TFormEingang::BtHilfeClick() {
+    OpenHelpTopic(QStringLiteral("Schnittstelle"));
+}
 
 void TFormEingang::BtExitClick() {
-    // A running adapter scan is told to stop waiting once the adapter link exists.
+    // Only a running scan is told to stop: an abort also ends every later read of the
+    // link, which would stop a connected analyser's data.
+    if (FScanning && FormDongle && FormDongle->Link) FormDongle->Link->RequestAbort();
     close();
+}
+
+void TFormEingang::ElPBtKQ310Click() {
+    usbSetup({QStringLiteral("830F"), 9600, QStringLiteral("9600 Baud"), 6, QStringLiteral("KQ310 "),
+              QStringLiteral("KQ310 USB ") + T->Strings[11]});
+}
+
+void TFormEingang::BtIntegralDownloadClick() {
+    usbSetup({QStringLiteral("8310"), 115200, QStringLiteral("115200 Baud"), 7, QStringLiteral("VX5200 "),
+              QStringLiteral("VX5200 ") + T->Strings[11]});
+}
+
+void TFormEingang::btnVX2400DownloadClick() {
+    usbSetup({QStringLiteral("8310"), 115200, QStringLiteral("115200 Baud"), 8, QStringLiteral("VX2400 "),
+              QStringLiteral("VX2400 ") + T->Strings[11]});
+}
+
+void TFormEingang::usbSetup(const UsbModel& model) {
+    ScanComPorts();
+    if (Pump.UseDongle) {
+        Pump.UseDongle = false;
+        if (FormDongle) FormDongle->CloseDongle();
+        cmbListVX2400->setEditText(QString());
+    }
+    ComPort = FindUsbComPort(QStringLiteral("10C4"), model.ProductId, QStringLiteral("0001"));
+    if (ComPort == 0) {
+        ShowError(model.NotFound);
+        return;
+    }
+    Serial->Port = ComPort;
+    Serial->Baud = model.BaudRate;
+    Serial->NoErrorChar = true;
+    Serial->Open();
+    if (Serial->Error) {
+        ShowError(model.ModelText + T->Strings[12]);
+        return;
+    }
+    Serial->Setup();
+    if (Serial->Error) {
+        ShowError(T->Strings[5] + QString::number(ComPort));
+        return;
+    }
+    Serial->SetDtr(true);
+    Serial->SetRts(true);
+    if (!Serial->Active) return;
+    setComboText(EditBaudrate, model.BaudEntry);
+    EditGeraet->setCurrentIndex(model.GeraetIndex);
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
+    const QString port = QString::number(ComPort);
+    ShowInfo(model.ModelText + T->Strings[8] + u'\n' + QStringLiteral("Com: ") + port + u'\n' +
+             T->Strings[9] + u' ' + QString::number(model.BaudRate) + QStringLiteral(" baud") + u'\n' +
+             T->Strings[10]);
+    Pump.UseDongle = false;
+    Baud = model.BaudRate;
+    saveSettingsShown();
+    LabelInfoAuswahl->setText(T->Strings[6]);
+}
+
+void TFormEingang::setSetupButtonsEnabled(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{BtIntegralDownload, ElPBtKQ310, btnVX2400Download,
+                                                      btnTcpOn, btnTcpOff, btnVX240Bluetooth, cmbListVX2400})
+        w->setEnabled(on);
+}
+
+void TFormEingang::btnVX240BluetoothClick() {
+    if (FScanning || !FormDongle) return;
+    // The adapter's waits serve the event loop: no second set-up may start meanwhile.
+    FScanning = true;
+    setSetupButtonsEnabled(false);
+    struct Unlock {
+        TFormEingang* Form;
+        ~Unlock() {
+            Form->FScanning = false;
+            Form->setSetupButtonsEnabled(true);
+        }
+    } unlock{this};
+
+    ScanComPorts();
+    Pump.UseDongle = false;
+    Memo1->appendPlainText(T->Strings[15]);
+    cmbListVX2400->clear();
+    cmbListVX2400->setEditText(QStringLiteral("  "));
+    BleNames.clear();
+    BleMacs.clear();
+    FRestoredLabel.clear();
+    FormDongle->CloseDongle();
+    if (!FormDongle->OpenDongle()) {
+        // A port that was found but does not open; without an adapter its own text.
+        ShowError(FormDongle->Port > 0 ? T->Strings[5] + QString::number(FormDongle->Port)
+                                       : FormDongle->LastError);
+        return;
+    }
+    TFormRs232Lib* link = FormDongle->Link;
+    link->PulseCp2103Gpio();
+    const bool ready = FormDongle->RebootToCommandMode();
+    if (link->AbortRequested()) return;
+    if (!ready) {
+        ShowError(FormDongle->LastError);
+        return;
+    }
+    link->Delay(20);
+    const int n = FormDongle->ScanDevices(BleNames, BleMacs);
+    if (link->AbortRequested()) return;
+    if (n == 0 && !FormDongle->LastError.isEmpty()) {
+        ShowError(FormDongle->LastError);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        cmbListVX2400->addItem(DeviceLabel(BleNames[i]));
+    if (n == 1) {
+        Memo1->appendPlainText(QStringLiteral("1 ") + T->Strings[13]);
+        cmbListVX2400->setCurrentIndex(0);
+        FScanning = false;
+        cmbListVX2400Change();
+    } else {
+        ShowInfo(QString::number(n) + u' ' + T->Strings[13]);
+    }
+}
+
+void TFormEingang::cmbListVX2400Change() {
+    const int i = cmbListVX2400->currentIndex();
+    if (Pump.BridgeActive) {
+        Pump.ChooseBridgeDevice(cmbListVX2400->currentText());
+        return;
+    }
+    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !FormDongle) return;
+    if (!FormDongle->ConnectDevice(BleMacs[i])) return;
+    Pump.UseDongle = true;
+    BleMac = BleMacs[i];
+    // The entry restored at start is a label already.
+    BleName = !FRestoredLabel.isEmpty() && BleNames[i] == FRestoredLabel ? FRestoredLabel
+                                                                         : DeviceLabel(BleNames[i]);
+    ShowInfo(BleName + u' ' + T->Strings[14]);
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(FormDongle->Port));
+    DeviceType = 9;
+    setComboText(EditGeraet, QStringLiteral("VX2400"));
+    setComboText(EditBaudrate, QStringLiteral("115200 Baud"));
+    try {
+        SaveSettings();
+    } catch (const IniFileError& e) {
+        ShowError(e.Message);
+    }
+}
+
+void TFormEingang::btnTcpOnClick() {
+    if (Pump.UseDongle) {
+        Pump.UseDongle = false;
+        if (FormDongle) FormDongle->CloseDongle();
+    }
+    if (Serial->Active) Serial->Close();
+    if (EditComport->findText(QStringLiteral("Tcp"), Qt::MatchExactly) < 0)
+        EditComport->addItem(QStringLiteral("Tcp"));
+    TicksSinceData = 0;
+    EditGeraet->setCurrentIndex(8);
+    setComboText(EditComport, QStringLiteral("Tcp"));
+    EditComport->setEnabled(false);
+    Pump.StartBridgeMode();
+    try {
+        SaveSettings();
+    } catch (const IniFileError& e) {
+        ShowError(e.Message);
+    }
+}
+
+void TFormEingang::btnTcpOffClick() {
+    setComboText(EditComport, QStringLiteral("non"));
+    EditComport->setEnabled(true);
+    Pump.StopBridgeMode();
 }
 
 void TFormEingang::Timer1Timer() {

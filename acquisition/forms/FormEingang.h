@@ -19,7 +19,6 @@ class QToolButton;
 class TSerial;
 class TStrHolder;
 
-
 class TFormEingang : public QDialog {
     Q_OBJECT
 public:
@@ -41,18 +40,22 @@ public:
     TStrHolder* T;
     QGroupBox* GroupManual;
     QGroupBox* GroupUsb;
+    QGroupBox* GroupBle;
+    QPushButton* BtIntegralDownload;
+    QPushButton* ElPBtKQ310;
+    QPushButton* btnVX2400Download;
+    QPushButton* btnTcpOn;
+    QPushButton* btnTcpOff;
+    QPushButton* btnVX240Bluetooth;
+    QComboBox* cmbListVX2400;
 
     TSerial* Serial = nullptr;
+    // The pump holds the input modes: adapter mode (UseDongle) and bridge mode with
+    // its state machine (BridgeActive, BridgeState, BridgeDevices, BridgeHost, ...).
     TInputPump Pump;
-    bool UseDongle = false;
     QString BleName;
     QString BleMac;
     QStringList BleNames, BleMacs;
-    bool BridgeActive = false;
-    int BridgeState = 1;
-    QStringList BridgeDevices;
-    QString BridgeHost;
-    int BridgePort = 30000;
 
     void OpenPort();
     void ClosePort();
@@ -73,6 +76,13 @@ public:
     void BTSaveClick();
     void BtHilfeClick();
     void BtExitClick();
+    void ElPBtKQ310Click();
+    void BtIntegralDownloadClick();
+    void btnVX2400DownloadClick();
+    void btnVX240BluetoothClick();
+    void cmbListVX2400Change();
+    void btnTcpOnClick();
+    void btnTcpOffClick();
 
     static const QStringList DeviceNames;
 
@@ -80,6 +90,20 @@ protected:
     void showEvent(QShowEvent* e) override;
     void done(int r) override;
 
+private:
+    struct UsbModel {
+        QString ProductId;
+        int BaudRate;
+        QString BaudEntry;
+        int GeraetIndex;
+        QString ModelText;
+        QString NotFound;
+    };
+    void usbSetup(const UsbModel& model);
+    void reconnectSavedAnalyser();
+    void setSetupButtonsEnabled(bool on);
+    void saveSettingsShown();
+    // The label restored from the settings at start (already a label, not a name).
+    QString FRestoredLabel;
+    bool FScanning = false;
 };
-
-

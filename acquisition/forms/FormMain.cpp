@@ -12,6 +12,8 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/link/FormDongle.h"
 #include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/link/InputState.h"
@@ -113,7 +115,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     }
     bar->addWidget(PanelAktiv);
     btnTCP = toolButton("btnTCP", QStringLiteral("TCP"), QStringLiteral("Datenanzeige"), -1);
-    btnTCP->hide(); // its console comes with the bridge client
+    btnTCP->hide(); // shown when the settings ask for it
     bar->addWidget(btnTCP);
     bar->addStretch(1);
     ImageLogo = new QLabel(ElPanelMainTop);
@@ -159,6 +161,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     connect(BtExit, &QToolButton::clicked, this, &QWidget::close);
     connect(BtOpen, &QToolButton::clicked, this, &TFormMain::BtOpenClick);
+    connect(btnTCP, &QToolButton::clicked, this, &TFormMain::btnTCPClick);
     connect(BtAnzeige, &QToolButton::clicked, this, [] { ShowLiveValues(); });
     connect(BtDiagramm, &QToolButton::clicked, this, &TFormMain::BtDiagrammClick);
 
@@ -314,7 +317,7 @@ void TFormMain::FormShow() {
 }
 
 void TFormMain::FormActivate() {
-    // btnTCP follows TcpButtonVisible once the bridge console exists.
+    btnTCP->setVisible(TcpButtonVisible);
     if (FormEingang && FormEingang->EditComport->currentText().isEmpty())
         InfoDialog(T->Strings[4]);
 }
@@ -366,8 +369,8 @@ void TFormMain::UpdateMenuItems() {
 }
 
 void TFormMain::Timer1Timer() {
-    const bool linked = FormEingang && FormEingang->Serial && FormEingang->Serial->Active;
-    // The bridge client's connection and the adapter's data mode join the test with their parts.
+    const bool linked = FormEingang && ((FormEingang->Serial && FormEingang->Serial->Active) ||
+                                        (FormTCP && FormTCP->Client.Connected) || (FormDongle && FormDongle->MldpConnected));
     const bool lit = linked && TicksSinceData < 10;
     if (PanelAktiv->isHidden() == lit) PanelAktiv->setVisible(lit);
 }
@@ -413,13 +416,13 @@ void TFormMain::BtDiagrammClick() {
 
 bool TFormMain::FormCloseQuery() {
     if (!QuestionDialog(T->Strings[3])) return false;
-    if (FormEingang) FormEingang->UseDongle = false;
-    // The Bluetooth LE adapter is brought back to command mode here once it is supported.
+    if (FormEingang) FormEingang->Pump.UseDongle = false;
+    if (FormDongle) FormDongle->CloseDongle();
     return true;
 }
 
 void TFormMain::FormClose() {
-    // The bridge is stopped first here once the bridge client exists.
+    if (FormTCP) FormTCP->Client.StopBridge();
     if (FormEingang) FormEingang->ClosePort();
     try {
         WriteSettings();
@@ -443,4 +446,8 @@ void TFormMain::closeEvent(QCloseEvent* e) {
     e->accept();
     // Closing the main window ends the program, whatever other window is still open.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TFormMain::btnTCPClick() {
+    if (FormTCP) FormTCP->exec();
 }

@@ -70,6 +70,7 @@ public:
     void UpdateMenuItems();
     void DruckerSetup1Click();
     void WindowMinimizeItemClick();
+    void btnTCPClick();
     // The close query: true when the program may end.
     bool FormCloseQuery();
     void FormClose();

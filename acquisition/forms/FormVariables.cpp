@@ -14,6 +14,7 @@ TFormProfile* FormProfile = nullptr;
 TFormProfildialog* FormProfildialog = nullptr;
 TFormDiagramm* DiagramWindow = nullptr;
 bool DiagramWindowOpen = false;
+TFormTCP* FormTCP = nullptr;
 
 void ResetFormVariables() {
     FormMain = nullptr;
@@ -30,4 +31,5 @@ void ResetFormVariables() {
     FormProfildialog = nullptr;
     DiagramWindow = nullptr;
     DiagramWindowOpen = false;
+    FormTCP = nullptr;
 }

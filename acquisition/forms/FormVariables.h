@@ -12,6 +12,7 @@ class TFormPrint;
 class TFormdaten;
 class TFormProfile;
 class TFormProfildialog;
+class TFormTCP;
 
 extern TFormMain* FormMain;
 extern TFormGlobal* FormGlobal;
@@ -32,6 +33,8 @@ extern TFormProfildialog* FormProfildialog;
 // The one chart window, and whether it is open.
 extern TFormDiagramm* DiagramWindow;
 extern bool DiagramWindowOpen;
+// The bridge console, which holds the bridge client.
+extern TFormTCP* FormTCP;
 
 // Every variable and flag back to its start value (for tests and benchmarks; the forms
 // themselves are not deleted).

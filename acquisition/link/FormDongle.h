@@ -4,6 +4,8 @@
 // scans for analysers, connects to one by MAC and switches the module into MLDP mode,
 // in which the analyser's lines pass through. Nothing is shown here: operations that
 // fail for a reason the user should hear of leave its text in LastError for the window.
+#include "acquisition/link/Serial.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,8 +40,8 @@ public:
     QString LastError;
 
     // Where the adapter is looked for, and its GPIO (the system's unless set).
-    QString SysfsRoot = QStringLiteral("/sys");
-    QString DevRoot = QStringLiteral("/dev");
+    QString SysfsRoot = DefaultSysfsRoot();
+    QString DevRoot = DefaultDevRoot();
     void SetGpio(Cp210xGpio* gpio) { FGpio = gpio; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "acquisition/core/Settings.h"
 
+TFormDongle* FormDongle = nullptr;
 int DeviceType = 1;
 int TicksSinceData = 0;
 int ComPort = 1;

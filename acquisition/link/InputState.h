@@ -4,6 +4,11 @@
 // analyser link lives here; ResetInputState() puts all of it back to its start value.
 #include <array>
 
+class TFormDongle;
+
+// The Bluetooth LE USB adapter, created at program start right after the main window.
+extern TFormDongle* FormDongle;
+
 // The configured analyser type, 1 to 9 (the index of the input window's device
 // combo plus 1); the parsers read it to choose their variant.
 extern int DeviceType;

@@ -249,6 +249,16 @@ void TSerial::Close() {
     FLost = false;
 }
 
+namespace {
+QString rootFromEnvironment(const char* name, const QString& fallback) {
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+} // namespace
+
+QString DefaultSysfsRoot() { return rootFromEnvironment("KOVIN_SYSFS_ROOT", QStringLiteral("/sys")); }
+QString DefaultDevRoot() { return rootFromEnvironment("KOVIN_DEV_ROOT", QStringLiteral("/dev")); }
+
 int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& SerialNo, const QString& sysfsRoot,
                    const QString& devRoot) {
     auto readId = [](const QString& path) {

@@ -79,7 +79,13 @@ private:
     QString FErrorText;
 };
 
+// Where USB serial devices are looked for: the sysfs mount and the device folder, unless
+// the environment names others (KOVIN_SYSFS_ROOT, KOVIN_DEV_ROOT), which is how a
+// fixture stands in for the system's devices.
+QString DefaultSysfsRoot();
+QString DefaultDevRoot();
+
 // COM number (1..99) of the serial device of a USB device with these identifiers
 // (compared without case), 0 when there is none. `sysfsRoot` is the sysfs mount.
 int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& SerialNo,
-                   const QString& sysfsRoot = QStringLiteral("/sys"), const QString& devRoot = QStringLiteral("/dev"));
+                   const QString& sysfsRoot = DefaultSysfsRoot(), const QString& devRoot = DefaultDevRoot());

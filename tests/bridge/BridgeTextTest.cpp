@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "bridge/DeviceLabel.h"
-#include "bridge/LogTime.h"
+#include "common/DeviceLabel.h"
+#include "common/LogTime.h"
 #include "tests/support/TestUtil.h"
 
 TEST(LogTime, EveryNumberHasAtLeastTwoDigits) {

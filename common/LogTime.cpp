@@ -1,4 +1,4 @@
-#include "bridge/LogTime.h"
+#include "common/LogTime.h"
 
 namespace {
 QString two(int v) {

@@ -1,0 +1,172 @@
+#include "acquisition/link/BridgeClient.h"
+
+#include "acquisition/core/ProcessControl.h"
+#include "acquisition/core/Settings.h"
+#include "common/Helpers.h"
+#include "platform/Codec.h"
+#include "platform/Processes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
+
+TBridgeClient::TBridgeClient() : FSocket(std::make_unique<QTcpSocket>()) {}
+
+TBridgeClient::~TBridgeClient() = default;
+
+void TBridgeClient::log(const QString& text) {
+    if (Log) Log(text);
+}
+
+void TBridgeClient::fail(const QString& what) {
+    // The connection is of no further use once a request went wrong.
+    FSocket->abort();
+    FPending.clear();
+    Connected = false;
+    throw BridgeError(QStringLiteral("Bluetooth Server: ") + what);
+}
+
+bool TBridgeClient::ConnectBridge(const QString& host, int port) {
+    if (Connected) return false;
+    FSocket->abort();
+    FPending.clear();
+    // The bridge listens on the IPv4 loopback only; "localhost" must not mean ::1.
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        FSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port));
+    else
+        FSocket->connectToHost(host, quint16(port));
+    if (!FSocket->waitForConnected(ConnectLimitMs)) {
+        const QString why = FSocket->error() == QAbstractSocket::SocketTimeoutError
+                                ? QStringLiteral("keine Antwort in %1 s").arg(ConnectLimitMs / 1000)
+                                : FSocket->errorString();
+        FSocket->abort();
+        throw BridgeError(
+            QStringLiteral("Keine Verbindung zum Bluetooth Server %1:%2 (%3)").arg(host).arg(port).arg(why));
+    }
+    log(QStringLiteral("Connected"));
+    Connected = true;
+    return true;
+}
+
+QString TBridgeClient::readLine() {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qsizetype lf = FPending.indexOf('\n');
+        if (lf >= 0) {
+            QByteArray line = FPending.left(lf);
+            FPending.remove(0, lf + 1);
+            if (line.endsWith('\r')) line.chop(1);
+            if (line.size() > MaxLineBytes)
+                fail(QStringLiteral("Antwort länger als %1 Bytes").arg(MaxLineBytes));
+            return FromWin1252(line);
+        }
+        // One CR may still come before the LF.
+        if (FPending.size() > MaxLineBytes + 1)
+            fail(QStringLiteral("Antwort länger als %1 Bytes").arg(MaxLineBytes));
+        const qint64 left = ReplyLimitMs - clock.elapsed();
+        if (left <= 0) fail(QStringLiteral("keine Antwort in %1 s").arg(ReplyLimitMs / 1000));
+        if (FSocket->bytesAvailable() == 0 && !FSocket->waitForReadyRead(int(left))) {
+            if (FSocket->error() == QAbstractSocket::SocketTimeoutError)
+                fail(QStringLiteral("keine Antwort in %1 s").arg(ReplyLimitMs / 1000));
+            fail(QStringLiteral("Verbindung beendet (%1)").arg(FSocket->errorString()));
+        }
+        FPending += FSocket->readAll();
+    }
+}
+
+QString TBridgeClient::request(const QString& text) {
+    log(QStringLiteral("-> ") + text);
+    if (FSocket->state() != QAbstractSocket::ConnectedState)
+        fail(QStringLiteral("Verbindung beendet (%1)").arg(FSocket->errorString()));
+    FSocket->write(ToWin1252(text) + "\r\n");
+    if (!FSocket->waitForBytesWritten(ReplyLimitMs) && FSocket->bytesToWrite() > 0)
+        fail(QStringLiteral("Anfrage nicht gesendet (%1)").arg(FSocket->errorString()));
+    return readLine();
+}
+
+bool TBridgeClient::StartScan() {
+    if (!Connected) return false;
+    log(request(QStringLiteral("TCP_CMD_SCAN|3000")));
+    return true;
+}
+
+bool TBridgeClient::QueryDevices(QStringList& devices) {
+    if (!Connected) return false;
+    const QString reply = request(QStringLiteral("TCP_CMD_GET_STATE"));
+    log(reply);
+    int n = 0;
+    if (reply.size() > 1) {
+        GWType words;
+        InitWord(words, reply, MakeDelimiters({'|'}));
+        n = StrToIntLoose(GetWord(words));
+        for (int i = 0; i < n; ++i)
+            devices.append(GetWord(words));
+    }
+    return n > 0;
+}
+
+bool TBridgeClient::GetData(QString& line) {
+    if (!Connected) return false;
+    line = request(QStringLiteral("TCP_CMD_GET_DATA"));
+    return true;
+}
+
+bool TBridgeClient::SetDevice(QString& label) {
+    if (!Connected) return false;
+    label = request(QStringLiteral("TCP_CMD_SET_DEVICE|") + label + u'|');
+    log(label);
+    return true;
+}
+
+bool TBridgeClient::GetSelection() {
+    if (!Connected) return false;
+    const QString reply = request(QStringLiteral("TCP_CMD_GET_SELECTION"));
+    const bool ready = StrToIntLoose(reply) == 1;
+    log(reply);
+    return ready;
+}
+
+bool TBridgeClient::DisconnectBridge() {
+    FSocket->abort();
+    FPending.clear();
+    Connected = false;
+    return true;
+}
+
+bool TBridgeClient::StartBridge() {
+    if (Run) return Run(ProgramName);
+    return StartProgram(ProgramName, ProgramDir) > 32;
+}
+
+bool TBridgeClient::StopBridge() {
+    // The first bridge of this user; it is waited for (briefly), so that a bridge
+    // started right after does not meet the old one on its port.
+    pid_t pid = 0;
+    for (const ProcessEntry& e : ProcessList()) {
+        if (ExeNameMatches(e.ExeName, ProgramName) && e.Pid != QCoreApplication::applicationPid()) {
+            pid = e.Pid;
+            break;
+        }
+    }
+    if (pid) {
+        KillProcessByName(ProgramName, false, false);
+        QElapsedTimer clock;
+        clock.start();
+        // Gone once its entry is away or only a zombie waits for its parent.
+        auto running = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly)) return false;
+            const QByteArray s = stat.readAll();
+            const qsizetype close = s.lastIndexOf(')');
+            return close >= 0 && close + 2 < s.size() && s.at(close + 2) != 'Z';
+        };
+        while (running() && clock.elapsed() < StopLimitMs)
+            QThread::msleep(20);
+    }
+    Connected = false;
+    return false;
+}

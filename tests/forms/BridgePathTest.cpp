@@ -1,0 +1,196 @@
+// Bridge mode end to end: the input window starts the real pontoon (its scripted
+// peripheral), connects over TCP and reads the analyser's lines through it. These
+// tests start and end the bridge by name, so they hold the resource lock "pontoon".
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/forms/TableWindow.h"
+#include "acquisition/link/InputState.h"
+#include "platform/dbf/DbfTable.h"
+#include "platform/Processes.h"
+
+#include "tests/support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+
+const QString NoDevice = QString::fromUtf8("Kann kein Gerät über den Bluetooth Server verbinden");
+// Two lines of a code-line analyser: O2 20.9 Vol% and CO 125 ppm.
+const QByteArray DataEvent = "notify 051G\\s20.9\\s\\r053G\\s\\s\\s125\\s\\r\n";
+
+pid_t BridgePid() {
+    for (const ProcessEntry& e : ProcessList())
+        if (ExeNameMatches(e.ExeName, QStringLiteral("Pontoon.EXE"))) return e.Pid;
+    return 0;
+}
+
+struct BridgePath : ::testing::Test {
+    QTemporaryDir prog;
+    QByteArray oldConfig;
+    int port = 0;
+    std::unique_ptr<TFormEingang> input;
+    std::unique_ptr<TFormTCP> console;
+    QStringList messages;
+
+    void SetUp() override {
+        oldConfig = qgetenv("XDG_CONFIG_HOME");
+        InitProgramPaths(prog.filePath("kovin"));
+        ResetSettingsToInitial();
+        ResetInputState();
+        ASSERT_TRUE(QFile::link(KOVIN_BIN_DIR "/pontoon", prog.filePath("pontoon")));
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        QDir(prog.path()).mkpath("cfg/HVL");
+        testutil::WriteAll(prog.filePath("cfg/HVL/Pontoon.conf"),
+                           "[General]\nPort=" + QByteArray::number(port) + "\n");
+        testutil::WriteAll(prog.filePath("ports.ini"), "[Ports]\r\n"); // no serial port at all
+        testutil::WriteAll(prog.filePath("Kovin.ini"),
+                           "[Eingang]\r\nPORT=" + QByteArray::number(port) + "\r\n");
+        qputenv("XDG_CONFIG_HOME", prog.filePath("cfg").toLocal8Bit());
+        qputenv("PONTOON_BLE_SCRIPT", prog.filePath("script").toLocal8Bit());
+        qputenv("KOVIN_COMPORT_TABLE", prog.filePath("ports.ini").toLocal8Bit());
+    }
+    void TearDown() override {
+        if (console) console->Client.StopBridge();
+        console.reset();
+        input.reset();
+        TableWindow = nullptr;
+        qunsetenv("PONTOON_BLE_SCRIPT");
+        qunsetenv("KOVIN_COMPORT_TABLE");
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    void start(const QByteArray& script) {
+        testutil::WriteAll(prog.filePath("script"), script);
+        input = std::make_unique<TFormEingang>();
+        console = std::make_unique<TFormTCP>();
+        ASSERT_EQ(input->Pump.Bridge, &console->Client);
+        input->Pump.Inform = [this](const QString& text) { messages << text; };
+        input->btnTcpOnClick();
+    }
+    // Lets `n` more pump ticks pass.
+    void ticks(int n) {
+        const int until = input->Pump.BridgeTicks + n;
+        ASSERT_TRUE(testutil::WaitFor([&] { return input->Pump.BridgeTicks >= until; }, 60000));
+    }
+    bool dataArrived() {
+        return testutil::WaitFor([] { return MeasuredValues.Present[chO2] && MeasuredValues.Present[chCO]; },
+                                 30000);
+    }
+};
+
+TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
+    start("device VX2400AB mldp\n" + DataEvent + DataEvent + DataEvent);
+    EXPECT_EQ(input->EditComport->currentText(), "Tcp");
+    EXPECT_FALSE(input->EditComport->isEnabled());
+    EXPECT_TRUE(testutil::ReadAll(prog.filePath("Kovin.ini")).contains("TCP_ACTIVE=1"));
+
+    ASSERT_TRUE(dataArrived());
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
+    EXPECT_DOUBLE_EQ(MeasuredValues.Values[chCO], 125);
+    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeData);
+    EXPECT_EQ(DeviceType, 9);
+    EXPECT_EQ(input->cmbListVX2400->currentText(), "KRVX-2400");
+    EXPECT_TRUE(console->Client.Connected);
+    EXPECT_TRUE(console->Memo1->toPlainText().contains(" :-> TCP_CMD_GET_DATA"));
+
+    // The values the bridge brought are recorded like any others.
+    const QString table = prog.filePath("messung.dbf");
+    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
+    {
+        auto* window = new TFormdaten(nullptr);
+        TableWindow = window;
+        window->show();
+        window->OpenTable(table);
+        window->EditIntervall->setCurrentIndex(0); // "1 s"
+        window->BtStartClick();
+        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 1; }, 15000));
+        window->BtStartClick();
+        window->close();
+        testutil::Spin(50);
+    }
+    TDbfTable t;
+    t.Open(table, true);
+    ASSERT_GE(t.RecordCount(), 1);
+    t.First();
+    EXPECT_DOUBLE_EQ(t.FieldByName("O2").AsFloat(), 20.9);
+
+    input->btnTcpOffClick();
+    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_FALSE(console->Client.Connected);
+    EXPECT_EQ(input->EditComport->currentText(), "non");
+    EXPECT_TRUE(input->EditComport->isEnabled());
+    EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
+    start("# nothing in range\n");
+    ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 30000));
+    EXPECT_EQ(messages, QStringList{NoDevice});
+    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_EQ(input->EditComport->currentText(), "non");
+    EXPECT_TRUE(input->EditComport->isEnabled());
+    EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
+    ticks(20);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
+    start("device VX2400AB mldp\ndevice VX2401CD mldp\n" + DataEvent);
+    ASSERT_TRUE(
+        testutil::WaitFor([this] { return input->Pump.BridgeState == TInputPump::BridgeChoose; }, 30000));
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8("Bitte Gerät auswählen.")});
+    ASSERT_EQ(input->cmbListVX2400->count(), 2);
+    EXPECT_EQ(input->cmbListVX2400->itemText(0), "KRVX-2400");
+    EXPECT_EQ(input->cmbListVX2400->itemText(1), "KRVX-2401");
+    ticks(70); // the machine waits for the user without a time-out and asks no more
+    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeChoose);
+    EXPECT_EQ(messages.size(), 1);
+
+    input->cmbListVX2400->setCurrentIndex(1);
+    input->cmbListVX2400Change();
+    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeAwaitSelection);
+    ASSERT_TRUE(dataArrived());
+    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeData);
+    EXPECT_TRUE(console->Memo1->toPlainText().contains("-> TCP_CMD_SET_DEVICE|KRVX-2401|"));
+    // A choice outside the waiting state sends nothing.
+    const QString before = console->Memo1->toPlainText();
+    input->cmbListVX2400->setCurrentIndex(0);
+    input->cmbListVX2400Change();
+    EXPECT_FALSE(console->Memo1->toPlainText().mid(before.size()).contains("SET_DEVICE"));
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoWithTheDataAge) {
+    start("device VX2400AB mldp\n" + DataEvent);
+    ASSERT_TRUE(dataArrived());
+    const pid_t pid = BridgePid();
+    ASSERT_NE(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 10000));
+    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_TRUE(MeasuredValues.Present[chO2]); // not at once: by the age
+    ASSERT_TRUE(testutil::WaitFor([] { return !MeasuredValues.Present[chO2]; }, 30000));
+    EXPECT_EQ(TicksSinceData, DataTimeoutTicks);
+    ticks(10);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(input->EditComport->currentText(), "non");
+}
+
+} // namespace

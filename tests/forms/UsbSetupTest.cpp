@@ -1,0 +1,104 @@
+// The USB set-up buttons of the input window on a sysfs fixture: a Silicon Labs
+// device whose tty is one end of a socat pty pair, found through KOVIN_SYSFS_ROOT and
+// KOVIN_DEV_ROOT as the program finds a real one.
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/InputState.h"
+#include "acquisition/link/Serial.h"
+#include "platform/IniFile.h"
+
+#include "tests/support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+struct UsbSetup : ::testing::Test {
+    QTemporaryDir prog;
+    testutil::PtyPair pty;
+    std::unique_ptr<TFormEingang> form;
+
+    void SetUp() override {
+        ASSERT_TRUE(pty.Start());
+        // A KQ310 (10C4:830F, serial 0001) whose port is ttyUSB0, COM5 in the port table.
+        const QString usb = prog.filePath("sys/bus/usb/devices/1-3");
+        QDir().mkpath(usb + "/1-3:1.0/ttyUSB0");
+        testutil::WriteAll(usb + "/idVendor", "10c4\n");
+        testutil::WriteAll(usb + "/idProduct", "830f\n");
+        testutil::WriteAll(usb + "/serial", "0001\n");
+        QDir().mkpath(prog.filePath("dev"));
+        ASSERT_TRUE(QFile::link(pty.Near(), prog.filePath("dev/ttyUSB0")));
+        testutil::WriteAll(prog.filePath("ports.ini"),
+                           ("[Ports]\r\nCOM5=" + prog.filePath("dev/ttyUSB0") + "\r\n").toLocal8Bit());
+        qputenv("KOVIN_COMPORT_TABLE", prog.filePath("ports.ini").toLocal8Bit());
+        qputenv("KOVIN_SYSFS_ROOT", prog.filePath("sys").toLocal8Bit());
+        qputenv("KOVIN_DEV_ROOT", prog.filePath("dev").toLocal8Bit());
+        InitProgramPaths(prog.filePath("kovin"));
+        ResetSettingsToInitial();
+        ResetInputState();
+        // The analyser's port is already open, at another rate, when the button is pressed.
+        testutil::WriteAll(prog.filePath("Kovin.ini"),
+                           "[Eingang]\r\nComport=5\r\nGeraet=3\r\nBaudrate=115200\r\n");
+    }
+    void TearDown() override {
+        form.reset();
+        qunsetenv("KOVIN_COMPORT_TABLE");
+        qunsetenv("KOVIN_SYSFS_ROOT");
+        qunsetenv("KOVIN_DEV_ROOT");
+    }
+};
+
+TEST_F(UsbSetup, Kq310IsFoundOnTheOpenPortAndStoredAt9600) {
+    form = std::make_unique<TFormEingang>();
+    ASSERT_TRUE(form->Serial->Active);
+    ASSERT_EQ(form->EditBaudrate->currentText(), "115200 Baud");
+
+    auto box = testutil::ClickInNextModal("OK");
+    form->ElPBtKQ310->click();
+    ASSERT_TRUE(box->Seen);
+    EXPECT_EQ(box->Text, "KQ310 gefunden\nCom: 5\nmit 9600 baud\ngespeichert");
+    EXPECT_TRUE(form->Serial->Active);
+    EXPECT_EQ(form->Serial->Baud, 9600);
+    EXPECT_EQ(form->EditBaudrate->currentText(), "9600 Baud");
+    EXPECT_EQ(form->EditComport->currentText(), "Com5");
+    EXPECT_EQ(form->EditGeraet->currentIndex(), 6);
+    EXPECT_EQ(form->LabelInfoAuswahl->text(), "Auswahl gespeichert");
+    EXPECT_FALSE(form->BTSave->isEnabled());
+    const IniFile ini(SettingsFileName());
+    EXPECT_EQ(ini.ReadInteger("Eingang", "Baudrate", 0), 9600);
+    EXPECT_EQ(ini.ReadInteger("Eingang", "Comport", 0), 5);
+    EXPECT_EQ(ini.ReadInteger("Eingang", "Geraet", 0), 7);
+
+    // The lines of the analyser now arrive at the new rate.
+    testutil::RawEnd far(pty.Far());
+    ASSERT_TRUE(far.IsOpen());
+    far.Send("051G 20.9 \r");
+    EXPECT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }));
+}
+
+TEST_F(UsbSetup, AnalyserMissingFromTheSystemIsNamed) {
+    form = std::make_unique<TFormEingang>();
+    struct Case {
+        QPushButton* Button;
+        const char* Text;
+    };
+    for (const Case& c : {Case{form->BtIntegralDownload, "VX5200 nicht gefunden"},
+                          Case{form->btnVX2400Download, "VX2400 nicht gefunden"}}) {
+        auto box = testutil::ClickInNextModal("OK");
+        c.Button->click();
+        ASSERT_TRUE(box->Seen);
+        EXPECT_EQ(box->Text, c.Text);
+    }
+    // The scan closed the port; the settings stay as they were.
+    EXPECT_FALSE(form->Serial->Active);
+    EXPECT_EQ(IniFile(SettingsFileName()).ReadInteger("Eingang", "Baudrate", 0), 115200);
+}
+
+} // namespace
