@@ -93,8 +93,9 @@ TEST(RecordingKill, ARecordingKilledAtRandomMomentsKeepsEveryPostedRecord) {
         env.insert("TMPDIR", dir.path());
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=RecordingChild.DISABLED_RecordsUntilKilled"});
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_also_run_disabled_tests", "--gtest_filter=RecordingChild.DISABLED_RecordsUntilKilled"});
         ASSERT_TRUE(child.waitForStarted(30000));
         // A random moment: after some records, then up to two milliseconds into the next.
         const int target = posted + 1 + int(random.bounded(40));
@@ -138,7 +139,8 @@ TEST(RecordingKill, ARecordingKilledAtRandomMomentsKeepsEveryPostedRecord) {
             engineCount = t.RecordCount();
         } catch (const DbfError& e) {
             ++unreadable;
-            ADD_FAILURE() << "trial " << trial << ": the engine cannot read the table: " << e.Message.toStdString();
+            ADD_FAILURE() << "trial " << trial
+                          << ": the engine cannot read the table: " << e.Message.toStdString();
         }
         // The independent reader.
         std::vector<int> numbers;

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     names.clear();
     macs.clear();
-    fuzz::Check(TFormDongle::ParseScanList(wellFormed + QStringLiteral("E,"), names, macs) == expected.size() &&
+    fuzz::Check(TFormDongle::ParseScanList(wellFormed + QStringLiteral("E,"), names, macs) ==
+                        expected.size() &&
                     names == expected,
                 "a well-formed list reads back", wellFormed);
     return 0;

@@ -14,7 +14,8 @@ namespace {
 bool SameSet(const TMeasurementSet& a, const TMeasurementSet& b) {
     for (int ch = 1; ch <= ChannelCount; ++ch) {
         if (a.Present[ch] != b.Present[ch]) return false;
-        if (a.Values[ch] != b.Values[ch] && !(std::isnan(a.Values[ch]) && std::isnan(b.Values[ch]))) return false;
+        if (a.Values[ch] != b.Values[ch] && !(std::isnan(a.Values[ch]) && std::isnan(b.Values[ch])))
+            return false;
     }
     return true;
 }

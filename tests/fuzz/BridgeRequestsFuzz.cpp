@@ -4,8 +4,8 @@
 // time is no number, which ends it after its "OK".
 #include "bridge/BleManager.h"
 #include "bridge/BridgeGlobals.h"
-#include "bridge/TFormMain.h"
 #include "bridge/TFormbtle.h"
+#include "bridge/TFormMain.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,9 @@ void Connect() {
 }
 
 // Whether the request may be a scan request (its command word ends up "TCP_CMD_SCAN").
-bool MayEnd(const QByteArray& request) { return request.toUpper().contains("TCP_CMD_SCAN"); }
+bool MayEnd(const QByteArray& request) {
+    return request.toUpper().contains("TCP_CMD_SCAN");
+}
 
 } // namespace
 

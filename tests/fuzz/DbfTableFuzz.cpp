@@ -32,11 +32,14 @@ std::vector<QStringList> ReadAll(TDbfTable& table) {
     fuzz::Check(int(records.size()) == table.RecordCount(), "the cursor visits every record");
     for (int r = 1; r <= table.RecordCount(); ++r)
         for (int i = 0; i < table.FieldCount(); ++i)
-            fuzz::Check(table.FieldText(r, i) == records[std::size_t(r - 1)][i], "random access reads the same text");
+            fuzz::Check(table.FieldText(r, i) == records[std::size_t(r - 1)][i],
+                        "random access reads the same text");
     return records;
 }
 
-bool Writable(char type) { return type == 'C' || type == 'N' || type == 'F' || type == 'L' || type == 'D'; }
+bool Writable(char type) {
+    return type == 'C' || type == 'N' || type == 'F' || type == 'L' || type == 'D';
+}
 
 } // namespace
 
@@ -50,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fuzz::Fail("the fuzz file cannot be written");
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fuzz::Fail("the fuzz file cannot be written");
         f.write(fuzz::Bytes(data, size));
     }
     std::vector<QStringList> before;
@@ -82,12 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 TDbfField* f = table.Field(i);
                 try {
                     switch (f->Type()) {
-                    case 'C': f->SetAsString(QStringLiteral("Z\u00e4")); break;
+                    case 'C':
+                        f->SetAsString(QStringLiteral("Z\u00e4"));
+                        break;
                     case 'N':
-                    case 'F': f->SetAsInteger(1); break;
-                    case 'L': f->SetAsBoolean(true); break;
-                    case 'D': f->SetAsDate(QDate(2024, 2, 29)); break;
-                    default: break;
+                    case 'F':
+                        f->SetAsInteger(1);
+                        break;
+                    case 'L':
+                        f->SetAsBoolean(true);
+                        break;
+                    case 'D':
+                        f->SetAsDate(QDate(2024, 2, 29));
+                        break;
+                    default:
+                        break;
                     }
                 } catch (const DbfError&) {
                 }

@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     {
         QFile f(g_path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) fuzz::Fail("the fuzz file cannot be written");
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fuzz::Fail("the fuzz file cannot be written");
         f.write(file);
     }
     IniFile ini(g_path);

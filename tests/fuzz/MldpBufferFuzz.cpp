@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (line.isEmpty()) return;
         // The whole lines received so far, without their LF.
         QSet<QString> whole;
-        for (QString l : received.split(u'\r')) whole.insert(l.remove(u'\n'));
+        for (QString l : received.split(u'\r'))
+            whole.insert(l.remove(u'\n'));
         fuzz::Check(whole.contains(line), "a line handed out is a whole received line", line);
     };
     for (const QByteArray& piece : pieces) {

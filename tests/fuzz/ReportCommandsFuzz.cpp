@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.ResetReport();
     for (const QByteArray& line : fuzz::Bytes(data, size).split('\n')) {
         engine.AddCommand(QString::fromLatin1(line));
-        fuzz::Check(engine.FLastPage >= 0 && engine.FLastPage <= ReportMaxPage, "pages stay within the limit");
+        fuzz::Check(engine.FLastPage >= 0 && engine.FLastPage <= ReportMaxPage,
+                    "pages stay within the limit");
     }
     // The first pages and the last: a long report draws each page alike.
     for (int page = 0; page <= engine.FLastPage; ++page) {
