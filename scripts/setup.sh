@@ -13,6 +13,7 @@ packages=(
   fonts-liberation fonts-liberation2 fontconfig
   socat poppler-utils zbar-tools xdg-utils locales qt6-translations-l10n
   libusb-1.0-0-dev
+  clang-14 libclang-rt-14-dev shapelib
 )
 
 missing=()
@@ -38,6 +39,11 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
 fi
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  if [[ -n "${KOVIN_SANITIZE:-}" ]]; then
+    # The sanitizer build (address, undefined behaviour, and the fuzz targets) needs clang.
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVIN_SANITIZE=ON
+  else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
 fi
 cmake --build "$build" --parallel "$(nproc)"

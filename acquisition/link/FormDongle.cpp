@@ -78,7 +78,6 @@ bool TFormDongle::RebootToCommandMode() {
 }
 
 int TFormDongle::ScanDevices(QStringList& names, QStringList& macs) {
-    int count = 0;
     if (!Link) return 0;
     Command(QStringLiteral("SF,2"));
     if (Reply() != Aok) return 0;
@@ -87,8 +86,13 @@ int TFormDongle::ScanDevices(QStringList& names, QStringList& macs) {
     if (!AwaitCommandMode()) return 0;
     Command(QStringLiteral("F"));
     Link->Delay(ScanTicks);
-    QString text = Link->ReadAvailable() + QStringLiteral("E,");
+    const QString text = Link->ReadAvailable() + QStringLiteral("E,");
     Command(QStringLiteral("X"));
+    return ParseScanList(text, names, macs);
+}
+
+int TFormDongle::ParseScanList(QString text, QStringList& names, QStringList& macs) {
+    int count = 0;
     if (text.size() > 3) {
         // Each device: MAC, address type, name and two more fields; empty fields vanish.
         text.replace(QStringLiteral("\r\n"), QStringLiteral(","));

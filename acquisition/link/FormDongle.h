@@ -26,6 +26,9 @@ public:
     // True when the module reported command mode (also when nothing was to be done).
     bool RebootToCommandMode();
     int ScanDevices(QStringList& names, QStringList& macs);
+    // The device list of a scan's reply (what the module sent, then "E,"): appends each
+    // device's MAC and name and returns how many.
+    static int ParseScanList(QString text, QStringList& names, QStringList& macs);
     bool ConnectDevice(const QString& mac);
     void ReadDataLine(QString& line);
     void CloseDongle();
