@@ -207,7 +207,7 @@ void TFormMain::LinkToolImages() {
 }
 
 void TFormMain::buildMenu() {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint = QString()) {
+    auto item = [](QMenu* menu, const char* name, const QString& caption, const QString& hint = QString()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         if (!hint.isEmpty()) a->setStatusTip(hint);

@@ -93,7 +93,7 @@ TEST_F(EntryDialog, OkStoresTheRowWithTheUnitOfTheCurrentSetting) {
 
     // "-" stores number 0, its name and no unit; limits that are set stay.
     goTo(1);
-    EXPECT_TRUE(run([this](TFormProfildialog* d) {
+    EXPECT_TRUE(run([](TFormProfildialog* d) {
         d->EditMesswert->setCurrentIndex(5); // by code: no handler runs
         EXPECT_EQ(d->EditNr->text(), "1");
         choose(d, 0);

@@ -16,8 +16,6 @@ using ::testing::IsSupersetOf;
 
 namespace {
 
-const double LH10 = 10 / 2.83 * 1.3;
-
 struct Preview : TReportEngine {
     Preview() {
         ResetReport();
