@@ -151,4 +151,21 @@ TEST(PlacementStore, KeepsGeometryStateAndValuesInAnIniSection) {
     EXPECT_EQ(w.size(), QSize(300, 200));
 }
 
+// A placement file that cannot be written loses the placement, never the window: the
+// close goes through and nothing escapes into the event loop.
+TEST(PlacementStore, FileThatCannotBeWrittenDoesNotStopTheClose) {
+    for (const QString ini : {QStringLiteral("/proc/kovin-no-folder/KOVINWIN.INI"), QStringLiteral("/proc/version")}) {
+        QWidget w;
+        auto* store = new TFormStorage(&w);
+        store->SetIniFile(ini, "Main");
+        int saves = 0;
+        QObject::connect(store, &TFormStorage::SavePlacement, [&] { ++saves; });
+        w.show();
+        store->WriteValue("OpenDialogMira.FileName", "x.dbf"); // a value written at once, not only on close
+        EXPECT_NO_THROW(w.close()) << ini.toStdString();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(saves, 1);
+    }
+}
+
 } // namespace
