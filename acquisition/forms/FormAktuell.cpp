@@ -1,5 +1,7 @@
 #include "acquisition/forms/FormAktuell.h"
 
+#include "acquisition/forms/MdiChild.h"
+
 #include "acquisition/core/LiveValues.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormGlobal.h"
@@ -54,6 +56,7 @@ QLabel* valueLabel(QWidget* parent, const char* name) {
 } // namespace
 
 TFormAktuell::TFormAktuell(QWidget* parent) : QWidget(parent) {
+    FMdi = new TMdiChild(this, [this] { FormActivate(); });
     setObjectName(QStringLiteral("FormAktuell"));
     setWindowTitle(QStringLiteral("aktuelle Meßdaten"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -178,47 +181,22 @@ void TFormAktuell::FormShow() {
 // Maximised on every activation as an MDI child. Queued: the first activation comes
 // while the sub-window is being shown, before the placement store put back its state.
 void TFormAktuell::FormActivate() {
-    if (!FSubWindow) return;
-    QTimer::singleShot(0, FSubWindow, [sub = FSubWindow] {
-        if (!sub->isMaximized()) sub->showMaximized();
-    });
+    FMdi->MaximizeSoon();
 }
 
 void TFormAktuell::BtCloseClick() {
-    if (FSubWindow)
-        FSubWindow->close();
+    if (FMdi->SubWindow())
+        FMdi->SubWindow()->close();
     else
         close();
 }
 
 void TFormAktuell::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    hookSubWindow();
     if (FShown) return;
     FShown = true;
     FormShow();
-    if (FSubWindow && FSubWindow->mdiArea() && FSubWindow->mdiArea()->activeSubWindow() == FSubWindow)
-        FormActivate();
-}
-
-void TFormAktuell::hookSubWindow() {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub == FSubWindow) return;
-    if (FSubWindow) disconnect(FSubWindow, nullptr, this, nullptr);
-    FSubWindow = sub;
-    if (!sub) return;
-    // Title bar with the system menu and the maximise button only.
-    sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
-            });
-}
-
-bool TFormAktuell::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) hookSubWindow();
-    return QWidget::event(event);
+    if (FMdi->IsActive()) FormActivate();
 }
 
 void ShowLiveValues() {

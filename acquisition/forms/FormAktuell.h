@@ -9,6 +9,7 @@
 class QFrame;
 class QLabel;
 class QMdiSubWindow;
+class TMdiChild;
 class QProgressBar;
 class QTimer;
 class QToolButton;
@@ -55,11 +56,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void hookSubWindow();
-    QMdiSubWindow* FSubWindow = nullptr;
+    TMdiChild* FMdi;
     bool FShown = false;
 };
 

@@ -1,5 +1,7 @@
 #include "acquisition/forms/FormDiagramm.h"
 
+#include "acquisition/forms/MdiChild.h"
+
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/ChartPaintBox.h"
 #include "acquisition/forms/Dialogs.h"
@@ -72,6 +74,7 @@ void selectIndex(QComboBox* Box, int Index) {
 
 TFormDiagramm::TFormDiagramm(QWidget* parent)
     : QWidget(parent), Table(new TDbfTable(this)), TAbleProfile(new TDbfTable(this)) {
+    FMdi = new TMdiChild(this, [this] { FormActivate(); });
     setObjectName(QStringLiteral("FormDiagramm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Diagram"));
@@ -367,7 +370,7 @@ void TFormDiagramm::FormShow() {
 }
 
 QWidget* TFormDiagramm::frame() const {
-    return FSubWindow ? static_cast<QWidget*>(FSubWindow) : const_cast<TFormDiagramm*>(this);
+    return FMdi->SubWindow() ? static_cast<QWidget*>(FMdi->SubWindow()) : const_cast<TFormDiagramm*>(this);
 }
 
 void TFormDiagramm::resizeEvent(QResizeEvent* event) {
@@ -377,37 +380,15 @@ void TFormDiagramm::resizeEvent(QResizeEvent* event) {
 
 void TFormDiagramm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    hookSubWindow();
     if (FShown) return;
     FShown = true;
     FormShow();
-    if (FSubWindow && FSubWindow->mdiArea() && FSubWindow->mdiArea()->activeSubWindow() == FSubWindow)
-        FormActivate();
+    if (FMdi->IsActive()) FormActivate();
 }
 
 // Maximised on every activation as an MDI child, once the stored placement is back.
 void TFormDiagramm::FormActivate() {
-    if (!FSubWindow) return;
-    QTimer::singleShot(0, FSubWindow, [sub = FSubWindow] {
-        if (!sub->isMaximized()) sub->showMaximized();
-    });
-}
-
-void TFormDiagramm::hookSubWindow() {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub == FSubWindow) return;
-    if (FSubWindow) disconnect(FSubWindow, nullptr, this, nullptr);
-    FSubWindow = sub;
-    if (!sub) return;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
-            });
-}
-
-bool TFormDiagramm::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) hookSubWindow();
-    return QWidget::event(event);
+    FMdi->MaximizeSoon();
 }
 
 void ShowDiagramWindow() {

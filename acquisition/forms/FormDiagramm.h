@@ -14,6 +14,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QMdiSubWindow;
+class TMdiChild;
 class QSpinBox;
 class QTimer;
 class QToolButton;
@@ -91,17 +92,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void buildTopBar();
     void buildBottomBar();
     void openProfiles();
     void setBackButtons(bool Enabled);
-    void hookSubWindow();
     QWidget* frame() const;
 
-    QMdiSubWindow* FSubWindow = nullptr;
+    TMdiChild* FMdi;
     bool FShown = false;
     bool FDrawing = false;        // inside DrawChart, its error box included
     bool FDrawErrorShown = false; // the last redraw failed and said so

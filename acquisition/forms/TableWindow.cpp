@@ -1,5 +1,7 @@
 #include "acquisition/forms/TableWindow.h"
 
+#include "acquisition/forms/MdiChild.h"
+
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormGlobal.h"
@@ -89,6 +91,7 @@ void TShape::paintEvent(QPaintEvent*) {
 }
 
 TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(this)), Recorder(*Table) {
+    FMdi = new TMdiChild(this, [this] { FormActivate(); });
     setObjectName(QStringLiteral("Formdaten"));
     setAttribute(Qt::WA_DeleteOnClose);
     TableWindowOpen = true;
@@ -467,7 +470,7 @@ void TFormdaten::BtcloseClick() {
 }
 
 QWidget* TFormdaten::frame() const {
-    return FSubWindow ? static_cast<QWidget*>(FSubWindow) : const_cast<TFormdaten*>(this);
+    return FMdi->SubWindow() ? static_cast<QWidget*>(FMdi->SubWindow()) : const_cast<TFormdaten*>(this);
 }
 
 void TFormdaten::updateNavButtons() {
@@ -584,37 +587,14 @@ void TFormdaten::FormStorage1RestorePlacement() {
 
 void TFormdaten::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    hookSubWindow();
     if (FShown) return;
     FShown = true;
     FormShow();
-    if (FSubWindow && FSubWindow->mdiArea() && FSubWindow->mdiArea()->activeSubWindow() == FSubWindow)
-        FormActivate();
+    if (FMdi->IsActive()) FormActivate();
 }
 
 // Maximised on every activation as an MDI child; a top-level window is left as it is.
-// Queued: the first activation comes while the sub-window is being shown, before the
-// placement store has put back the stored state.
 void TFormdaten::FormActivate() {
-    if (!FSubWindow) return;
-    QTimer::singleShot(0, FSubWindow, [sub = FSubWindow] {
-        if (!sub->isMaximized()) sub->showMaximized();
-    });
+    FMdi->MaximizeSoon();
 }
 
-void TFormdaten::hookSubWindow() {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (sub == FSubWindow) return;
-    if (FSubWindow) disconnect(FSubWindow, nullptr, this, nullptr);
-    FSubWindow = sub;
-    if (!sub) return;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) FormActivate();
-            });
-}
-
-bool TFormdaten::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) hookSubWindow();
-    return QWidget::event(event);
-}

@@ -16,6 +16,7 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QMdiSubWindow;
+class TMdiChild;
 class QPushButton;
 class QStatusBar;
 class QTableView;
@@ -114,7 +115,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -124,11 +124,10 @@ private:
     void stopRecording();
     void updateNavButtons();
     void followCursor();
-    void hookSubWindow();
 
     QWidget* frame() const;
 
-    QMdiSubWindow* FSubWindow = nullptr;
+    TMdiChild* FMdi;
     bool FShown = false;
     bool FWriteErrorShown = false; // a failing write is reported once, until one succeeds
     bool FFollowingCursor = false;
