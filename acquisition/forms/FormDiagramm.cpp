@@ -122,6 +122,7 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
 }
 
 TFormDiagramm::~TFormDiagramm() {
+    FormStorage1->FormDestroying();
     Timer1->stop();
     DiagramWindowOpen = false;
     if (DiagramWindow == this) DiagramWindow = nullptr;

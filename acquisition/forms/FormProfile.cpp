@@ -214,6 +214,7 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
 }
 
 TFormProfile::~TFormProfile() {
+    FormStorage1->FormDestroying();
     if (FormProfile == this) FormProfile = nullptr;
 }
 

@@ -45,8 +45,9 @@ public:
     };
     // Ticks the bridge may take to list a device or to open the chosen one.
     static constexpr int BridgeTimeoutTicks = 60;
-    // How long a bridge just started may take to accept the connection.
-    static constexpr int BridgeConnectLimitMs = 3000;
+    // How long a bridge just started may take to accept the connection: a Qt program's
+    // first start on a slow or busy machine can take several seconds.
+    static constexpr int BridgeConnectLimitMs = 10000;
     bool BridgeActive = false;
     int BridgeState = BridgeRestart;
     QStringList BridgeDevices;

@@ -25,6 +25,19 @@ TFormStorage::~TFormStorage() {
     }
 }
 
+void TFormStorage::FormDestroying() {
+    if (FRestored && !FSaved) {
+        try {
+            SaveFormPlacement();
+        } catch (const IniFileError&) {
+            // nowhere to report it while the window goes away
+        }
+    }
+    FSaved = true;
+    FForm->removeEventFilter(this);
+    disconnect(this, nullptr, nullptr, nullptr);
+}
+
 void TFormStorage::SetIniFile(const QString& fileName, const QString& section) {
     FUseRegistry = false;
     FFileName = fileName;

@@ -28,6 +28,10 @@ public:
 
     void RestoreFormPlacement();
     void SaveFormPlacement();
+    // For the form's destructor: saves now, while the whole form still exists, when the
+    // window was shown and has not saved yet (a hide during the base class's destruction
+    // would call the form's handlers on a half-destroyed object), then lets go of it.
+    void FormDestroying();
     bool Restored() const { return FRestored; }
 
 Q_SIGNALS:

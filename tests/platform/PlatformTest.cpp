@@ -154,7 +154,7 @@ TEST(PlacementStore, KeepsGeometryStateAndValuesInAnIniSection) {
 // A placement file that cannot be written loses the placement, never the window: the
 // close goes through and nothing escapes into the event loop.
 TEST(PlacementStore, FileThatCannotBeWrittenDoesNotStopTheClose) {
-    for (const QString ini : {QStringLiteral("/proc/kovin-no-folder/KOVINWIN.INI"), QStringLiteral("/proc/version")}) {
+    for (const QString& ini : {QStringLiteral("/proc/kovin-no-folder/KOVINWIN.INI"), QStringLiteral("/proc/version")}) {
         QWidget w;
         auto* store = new TFormStorage(&w);
         store->SetIniFile(ini, "Main");

@@ -33,7 +33,14 @@ ToolRun RunTool(const QString& program, const QStringList& args) {
         r.Err = p.errorString();
         return r;
     }
-    p.waitForFinished(20000);
+    // Generous: the renderer runs much slower under the sanitizers.
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.ExitCode = -1;
+        r.Err = QStringLiteral("did not finish within 180 s");
+        return r;
+    }
     r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.Out = QString::fromUtf8(p.readAllStandardOutput());
     r.Err = QString::fromUtf8(p.readAllStandardError());
