@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormDiagramm.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/ChartPaintBox.h"
@@ -78,8 +79,6 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
     resize(651, 451);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     DiagramWindowOpen = true;
-    // The form is translated here once the language files exist.
-
     buildTopBar();
     PaintBox = new TChartPaintBox(this);
     PaintBox->OnPaint = [this] { PaintBoxPaint(); };
@@ -106,6 +105,8 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
         FormStorage1->WriteValue(ZeitTagKey, QString::number(EditZeitTag));
         FormStorage1->WriteValue(ProfilTagKey, QString::number(EditProfilTag));
     });
+
+    TranslateForm(this);
 
     FRedrawCountdown = 5;
     FRefreshCountdown = 50;
