@@ -12,14 +12,14 @@ TextClass classByName(const QString& vcl) {
         const char* name;
         TextClass cls;
     } table[] = {
-        {"TButton", TextClass::Button},          {"TBitBtn", TextClass::Button},
-        {"TRxSpeedButton", TextClass::Button},   {"TElPopupButton", TextClass::Button},
-        {"TDBSpeedButton", TextClass::Button},   {"TSpeedButton", TextClass::Button},
-        {"TSpeedItem", TextClass::Button},       {"TCheckBox", TextClass::CheckBox},
-        {"TElCheckBox", TextClass::CheckBox},    {"TLabel", TextClass::Label},
-        {"TGroupBox", TextClass::GroupBox},      {"TMenuItem", TextClass::MenuItem},
-        {"TTabSheet", TextClass::TabSheet},      {"TComboBox", TextClass::ComboBox},
-        {"TElComboBox", TextClass::ElComboBox},  {"TStrHolder", TextClass::StrHolder},
+        {"TButton", TextClass::Button},         {"TBitBtn", TextClass::Button},
+        {"TRxSpeedButton", TextClass::Button},  {"TElPopupButton", TextClass::Button},
+        {"TDBSpeedButton", TextClass::Button},  {"TSpeedButton", TextClass::Button},
+        {"TSpeedItem", TextClass::Button},      {"TCheckBox", TextClass::CheckBox},
+        {"TElCheckBox", TextClass::CheckBox},   {"TLabel", TextClass::Label},
+        {"TGroupBox", TextClass::GroupBox},     {"TMenuItem", TextClass::MenuItem},
+        {"TTabSheet", TextClass::TabSheet},     {"TComboBox", TextClass::ComboBox},
+        {"TElComboBox", TextClass::ElComboBox}, {"TStrHolder", TextClass::StrHolder},
         {"TRxDBGrid", TextClass::Grid},
     };
     for (const auto& row : table)
@@ -69,7 +69,8 @@ TextClass ClassifyComponent(const QObject* o) {
     if (o->inherits("QComboBox")) return TextClass::ComboBox;
     if (o->inherits("QTableView")) return TextClass::Grid;
     const QObject* p = o->parent();
-    if (o->isWidgetType() && p && p->inherits("QStackedWidget") && p->parent() && p->parent()->inherits("QTabWidget"))
+    if (o->isWidgetType() && p && p->inherits("QStackedWidget") && p->parent() &&
+        p->parent()->inherits("QTabWidget"))
         return TextClass::TabSheet;
     return TextClass::None;
 }
@@ -123,11 +124,13 @@ void ApplyTextLine(QObject* form, const QString& line, TTextAccess& access) {
 }
 
 void ApplyTextLines(QObject* form, const QStringList& lines, TTextAccess& access) {
-    for (const QString& line : lines) ApplyTextLine(form, line, access);
+    for (const QString& line : lines)
+        ApplyTextLine(form, line, access);
 }
 
 void CollectFormTexts(QObject* form, QStringList& section, TTextAccess& access) {
-    addText(section, FormBaseName(form->objectName()) + QLatin1String(".Caption"), access.Caption(form, TextClass::Form));
+    addText(section, FormBaseName(form->objectName()) + QLatin1String(".Caption"),
+            access.Caption(form, TextClass::Form));
     const QList<QObject*> components = FormComponents(form);
     auto pass = [&](auto wanted, auto&& add) {
         for (QObject* c : components) {
@@ -145,7 +148,8 @@ void CollectFormTexts(QObject* form, QStringList& section, TTextAccess& access) 
     auto items = [&](QObject* c, TextClass cls, const QString& n, const char* prefix) {
         const int count = access.ItemCount(c, cls);
         for (int i = 0; i < count; ++i)
-            addText(section, n + u'.' + QLatin1String(prefix) + QString::number(i) + u']', access.ItemText(c, cls, i));
+            addText(section, n + u'.' + QLatin1String(prefix) + QString::number(i) + u']',
+                    access.ItemText(c, cls, i));
     };
     pass(is(TextClass::Label), caption);
     pass(is(TextClass::Button), [&](QObject* c, TextClass cls, const QString& n) {
@@ -165,6 +169,8 @@ void CollectFormTexts(QObject* form, QStringList& section, TTextAccess& access) 
     };
     pass(is(TextClass::ComboBox), combo);
     pass(is(TextClass::ElComboBox), combo);
-    pass(is(TextClass::StrHolder), [&](QObject* c, TextClass cls, const QString& n) { items(c, cls, n, "Strings["); });
-    pass(is(TextClass::Grid), [&](QObject* c, TextClass cls, const QString& n) { items(c, cls, n, "Title["); });
+    pass(is(TextClass::StrHolder),
+         [&](QObject* c, TextClass cls, const QString& n) { items(c, cls, n, "Strings["); });
+    pass(is(TextClass::Grid),
+         [&](QObject* c, TextClass cls, const QString& n) { items(c, cls, n, "Title["); });
 }

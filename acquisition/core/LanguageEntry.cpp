@@ -21,7 +21,8 @@ TTextPropertyRef ParseTextProperty(const QString& property) {
     if (p == QLatin1String("HINT")) return {TextProperty::Hint, 0};
     if (p.left(5) == QLatin1String("ITEM[")) return indexed(QStringLiteral("ITEM["), TextProperty::Item);
     if (p.left(6) == QLatin1String("TITLE[")) return indexed(QStringLiteral("TITLE["), TextProperty::Title);
-    if (p.left(8) == QLatin1String("STRINGS[")) return indexed(QStringLiteral("STRINGS["), TextProperty::Strings);
+    if (p.left(8) == QLatin1String("STRINGS["))
+        return indexed(QStringLiteral("STRINGS["), TextProperty::Strings);
     return {};
 }
 

@@ -41,7 +41,8 @@ QByteArray TLanguageStore::Serialize() const {
     QByteArray out;
     for (const TLanguageSection& s : Sections) {
         out += ToWin1252(u'[' + s.Name + u']') + "\r\n";
-        for (const QString& line : s.Lines) out += ToWin1252(line) + "\r\n";
+        for (const QString& line : s.Lines)
+            out += ToWin1252(line) + "\r\n";
     }
     return out;
 }

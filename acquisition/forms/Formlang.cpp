@@ -73,7 +73,8 @@ TFormlang::TFormlang(QWidget* parent) : QMainWindow(parent) {
     OpenDialogx->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialogx->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialogx->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogx->setNameFilters({QStringLiteral("Sprach-Datei -*.lng (*.lng)"), QStringLiteral("Alle Dateien (*)")});
+    OpenDialogx->setNameFilters(
+        {QStringLiteral("Sprach-Datei -*.lng (*.lng)"), QStringLiteral("Alle Dateien (*)")});
     OpenDialogx->setDefaultSuffix(QStringLiteral("txt"));
     OpenDialogx->setDirectory(FProgramDir);
     SaveDialog = new QFileDialog(this);
@@ -102,7 +103,8 @@ TFormlang::~TFormlang() {
 
 void TFormlang::refreshList() {
     FormList->clear();
-    for (const TLanguageSection& s : FStore.Sections) FormList->addItem(s.Name);
+    for (const TLanguageSection& s : FStore.Sections)
+        FormList->addItem(s.Name);
 }
 
 int TFormlang::selectedSection() const {
@@ -111,11 +113,13 @@ int TFormlang::selectedSection() const {
 }
 
 void TFormlang::LoadLanguageSettings() {
-    FLanguageFile = IniFile(SettingsFileName()).ReadString(QStringLiteral("Main"), QStringLiteral("Languagefile"), QString());
+    FLanguageFile = IniFile(SettingsFileName())
+                        .ReadString(QStringLiteral("Main"), QStringLiteral("Languagefile"), QString());
     German = UpperGermanAscii(FLanguageFile) == QLatin1String("GERMAN.LNG");
     if (!CommandLine.isEmpty()) {
         const QString first = UpperGermanAscii(CommandLine.first());
-        if (first == QLatin1String("ENGLISH") || first == QLatin1String("GERMAN")) FLanguageFile = first + QLatin1String(".LNG");
+        if (first == QLatin1String("ENGLISH") || first == QLatin1String("GERMAN"))
+            FLanguageFile = first + QLatin1String(".LNG");
     }
     for (const QString& p : CommandLine) {
         const QString up = UpperGermanAscii(p);
@@ -124,7 +128,8 @@ void TFormlang::LoadLanguageSettings() {
         else if (up.left(2) == QLatin1String("-L"))
             FLanguageFile = p.mid(2, 200);
     }
-    if (HasNonBlank(FLanguageFile) && !FLanguageFile.contains(u'/')) FLanguageFile = FProgramDir + FLanguageFile;
+    if (HasNonBlank(FLanguageFile) && !FLanguageFile.contains(u'/'))
+        FLanguageFile = FProgramDir + FLanguageFile;
     if (!FLanguageFile.isEmpty()) LoadLanguageFile(FLanguageFile);
     setWindowTitle(FLanguageFile);
     if (CollectTexts) {
@@ -136,8 +141,9 @@ void TFormlang::LoadLanguageSettings() {
 void TFormlang::LoadLanguageFile(const QString& Name) {
     // The configured name only chooses the language; the file is found in the working
     // folder.
-    const QString file = CharAt(Name, int(Name.lastIndexOf(u'/')) + 2) == u'E' ? QStringLiteral("Eng_Kovin.lng")
-                                                                             : QStringLiteral("Deu_Kovin.lng");
+    const QString file = CharAt(Name, int(Name.lastIndexOf(u'/')) + 2) == u'E'
+                             ? QStringLiteral("Eng_Kovin.lng")
+                             : QStringLiteral("Deu_Kovin.lng");
     const bool english = file.startsWith(u'E');
     if (!FStore.LoadFile(FindFileNoCase(QDir::currentPath() + u'/', file))) return;
     refreshList();
@@ -178,7 +184,8 @@ void TFormlang::CollectFormTexts(QWidget* Form) {
 void TFormlang::ListLanguageFiles(QStringList& List) const {
     // Sorted by name, as the Windows file system lists them.
     const QDir dir(FProgramDir);
-    List << dir.entryList({QStringLiteral("*.lng")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    List << dir.entryList({QStringLiteral("*.lng")},
+                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                           QDir::Name | QDir::IgnoreCase);
 }
 
@@ -193,7 +200,9 @@ bool TFormlang::SaveLanguageFile(const QString& Name) {
     return false;
 }
 
-void TFormlang::LangMenueHandler(QAction* Sender) { SelectLanguage(FormMain, Sender->text()); }
+void TFormlang::LangMenueHandler(QAction* Sender) {
+    SelectLanguage(FormMain, Sender->text());
+}
 
 void TFormlang::FormListClick() {
     Memo->blockSignals(true);
@@ -204,7 +213,9 @@ void TFormlang::FormListClick() {
     FMemoChanged = false;
 }
 
-void TFormlang::MemoChange() { FMemoChanged = true; }
+void TFormlang::MemoChange() {
+    FMemoChanged = true;
+}
 
 void TFormlang::MnUpdateClick() {
     const int i = selectedSection();
@@ -251,7 +262,9 @@ void TFormlang::Speichernals2Click() {
     setWindowTitle(FLanguageFile);
 }
 
-void TFormlang::Ende1Click() { hide(); }
+void TFormlang::Ende1Click() {
+    hide();
+}
 
 void TranslateForm(QWidget* Form) {
     if (!Formlang) return;
@@ -270,7 +283,8 @@ void BuildLanguageMenu(QWidget* Form) {
         const QList<QAction*> top = bars.at(b)->actions();
         for (qsizetype t = top.size() - 1; t >= 0; --t) {
             QMenu* menu = top.at(t)->menu();
-            if (!menu || top.at(t)->text() != QLatin1String("Sprache") || !menu->actions().isEmpty()) continue;
+            if (!menu || top.at(t)->text() != QLatin1String("Sprache") || !menu->actions().isEmpty())
+                continue;
             QStringList files;
             Formlang->ListLanguageFiles(files);
             for (qsizetype k = files.size() - 1; k >= 0; --k) {
@@ -278,7 +292,8 @@ void BuildLanguageMenu(QWidget* Form) {
                 if (dot < 0) continue;
                 auto* item = new QAction(files.at(k).left(dot), Form);
                 item->setObjectName(QStringLiteral("MnSprache") + QString::number(k));
-                QObject::connect(item, &QAction::triggered, Formlang, [item] { Formlang->LangMenueHandler(item); });
+                QObject::connect(item, &QAction::triggered, Formlang,
+                                 [item] { Formlang->LangMenueHandler(item); });
                 menu->addAction(item);
             }
         }

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "platform/Codec.h"
 #include "platform/StrHolder.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -21,13 +21,13 @@ struct CutCase {
 TEST(LanguageEntry, CutsComponentPropertyAndValue) {
     const CutCase cases[] = {
         {"BtExit.Caption=Exit", "BtExit", "Caption", "Exit"},
-        {"BtExit.Caption=", "BtExit", "Caption", ""},           // empty value
-        {"BtExit.Caption", "BtExit", "Caption", ""},            // no value at all
+        {"BtExit.Caption=", "BtExit", "Caption", ""},             // empty value
+        {"BtExit.Caption", "BtExit", "Caption", ""},              // no value at all
         {"BtExit.Caption==.a=b.c", "BtExit", "Caption", "a=b.c"}, // leading delimiters go, later ones stay
-        {"BtExit=Caption.x", "BtExit", "Caption", "x"},         // delimiters are interchangeable
-        {"..BtExit..Caption..x", "BtExit", "Caption", "x"},     // runs count as one
+        {"BtExit=Caption.x", "BtExit", "Caption", "x"},           // delimiters are interchangeable
+        {"..BtExit..Caption..x", "BtExit", "Caption", "x"},       // runs count as one
         {"BtExit.Caption=  two blanks", "BtExit", "Caption", "  two blanks"},
-        {" BtExit.Caption=x", " BtExit", "Caption", "x"},       // nothing is trimmed
+        {" BtExit.Caption=x", " BtExit", "Caption", "x"}, // nothing is trimmed
         {"NoDelimiters", "NoDelimiters", "", ""},
         {".=.=", "", "", ""},
     };
@@ -45,14 +45,20 @@ TEST(LanguageEntry, PropertiesAndIndexes) {
         TextProperty kind;
         int index;
     } cases[] = {
-        {"Caption", TextProperty::Caption, 0},   {"cAPTION", TextProperty::Caption, 0},
-        {"Hint", TextProperty::Hint, 0},         {"Caption ", TextProperty::None, 0},
-        {"Item[3]", TextProperty::Item, 3},      {"item[12]", TextProperty::Item, 12},
+        {"Caption", TextProperty::Caption, 0},
+        {"cAPTION", TextProperty::Caption, 0},
+        {"Hint", TextProperty::Hint, 0},
+        {"Caption ", TextProperty::None, 0},
+        {"Item[3]", TextProperty::Item, 3},
+        {"item[12]", TextProperty::Item, 12},
         {"Item[1234]", TextProperty::Item, 123}, // a fourth digit is not read
         {"Item[]", TextProperty::Item, 0},       // no digits: item 0
-        {"Item[x7]", TextProperty::Item, 7},     {"Title[2", TextProperty::Title, 2},
-        {"Strings[10]", TextProperty::Strings, 10}, {"Strings[-1]", TextProperty::Strings, -1},
-        {"Items[1]", TextProperty::None, 0},     {"Text", TextProperty::None, 0},
+        {"Item[x7]", TextProperty::Item, 7},
+        {"Title[2", TextProperty::Title, 2},
+        {"Strings[10]", TextProperty::Strings, 10},
+        {"Strings[-1]", TextProperty::Strings, -1},
+        {"Items[1]", TextProperty::None, 0},
+        {"Text", TextProperty::None, 0},
     };
     for (const auto& c : cases) {
         const TTextPropertyRef r = ParseTextProperty(QString::fromUtf8(c.property));
@@ -75,21 +81,24 @@ TEST(LanguageEntry, LineBreaksAndBaseNames) {
 
 TEST(LanguageStore, ReadsSectionsAndWritesThemByteExact) {
     // Lines above the first header go; every line ending counts; a byte 0 ends the text.
-    const QByteArray file = QByteArray("dropped\r\n[FormMain]\r\nBtExit.Caption=Ende \xB6 hier\r\n\r\n[X] \rA=1\nB=2") +
-                            QByteArray("\r\n[formmain]\r\nlater=1\r\n") + QByteArray(1, '\0') + "[Never]\r\n";
+    const QByteArray file =
+        QByteArray("dropped\r\n[FormMain]\r\nBtExit.Caption=Ende \xB6 hier\r\n\r\n[X] \rA=1\nB=2") +
+        QByteArray("\r\n[formmain]\r\nlater=1\r\n") + QByteArray(1, '\0') + "[Never]\r\n";
     TLanguageStore store;
     store.Parse(file);
     ASSERT_EQ(store.Sections.size(), 3);
     EXPECT_EQ(store.Sections[0].Name, QStringLiteral("FormMain"));
     EXPECT_EQ(store.Sections[0].Lines,
               QStringList({QStringLiteral("BtExit.Caption=Ende \u00B6 hier"), QString()}));
-    EXPECT_EQ(store.Sections[1].Name, QStringLiteral("X]")); // the blank is the last character, the bracket stays
+    EXPECT_EQ(store.Sections[1].Name,
+              QStringLiteral("X]")); // the blank is the last character, the bracket stays
     EXPECT_EQ(store.Sections[1].Lines, QStringList({QStringLiteral("A=1"), QStringLiteral("B=2")}));
     EXPECT_EQ(store.IndexOf(QStringLiteral("FORMMAIN")), 0); // the first of equal names counts
     EXPECT_EQ(store.IndexOf(QStringLiteral("X")), -1);
 
-    EXPECT_EQ(store.Serialize(), QByteArray("[FormMain]\r\nBtExit.Caption=Ende \xB6 hier\r\n\r\n[X]]\r\nA=1\r\nB=2\r\n"
-                                            "[formmain]\r\nlater=1\r\n"));
+    EXPECT_EQ(store.Serialize(),
+              QByteArray("[FormMain]\r\nBtExit.Caption=Ende \xB6 hier\r\n\r\n[X]]\r\nA=1\r\nB=2\r\n"
+                         "[formmain]\r\nlater=1\r\n"));
 }
 
 TEST(LanguageStore, MissingFileKeepsSectionsAndFileWithoutHeaderEmptiesThem) {
@@ -118,7 +127,8 @@ TEST(LanguageStore, FailedSaveKeepsTheOldFile) {
     // A folder that cannot take the temporary file stops the replace.
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool saved = store.SaveFile(path, &error);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (saved) GTEST_SKIP() << "not run: the folder stays writable for this user (root)";
     EXPECT_FALSE(error.isEmpty());
     QFile f(path);

@@ -7,10 +7,10 @@
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormKonfig.h"
+#include "acquisition/forms/Formlang.h"
 #include "acquisition/forms/FormMain.h"
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/FormVariables.h"
-#include "acquisition/forms/Formlang.h"
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/forms/WidgetTextAccess.h"
 #include "acquisition/link/InputState.h"
@@ -30,16 +30,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTabWidget>
 #include <QTableView>
-#include <QToolButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -63,17 +64,24 @@ struct ProbeForm : QWidget {
     QTabWidget* Tabs = new QTabWidget(this);
     QWidget* TabSheet1 = new QWidget;
     QAction* MnItem = new QAction(QStringLiteral("Eintrag"), this);
-    TStrHolder* T = new TStrHolder(this, QStringLiteral("T"), {QStringLiteral("eins"), QStringLiteral("zwei")});
+    TStrHolder* T =
+        new TStrHolder(this, QStringLiteral("T"), {QStringLiteral("eins"), QStringLiteral("zwei")});
     QTableView* Grid = new QTableView(this);
     QStandardItemModel Model{0, 2};
 
     explicit ProbeForm(const QString& name) {
         setObjectName(name);
         setWindowTitle(QStringLiteral("Probe"));
-        for (auto [o, n] : std::initializer_list<std::pair<QObject*, const char*>>{
-                 {BtExit, "BtExit"}, {Label1, "Label1"}, {PanelX, "PanelX"}, {CheckBox1, "CheckBox1"},
-                 {Combo, "Combo"}, {ElCombo, "ElCombo"}, {Group, "Group"}, {TabSheet1, "TabSheet1"},
-                 {MnItem, "MnItem"}, {Grid, "Grid"}})
+        for (auto [o, n] : std::initializer_list<std::pair<QObject*, const char*>>{{BtExit, "BtExit"},
+                                                                                   {Label1, "Label1"},
+                                                                                   {PanelX, "PanelX"},
+                                                                                   {CheckBox1, "CheckBox1"},
+                                                                                   {Combo, "Combo"},
+                                                                                   {ElCombo, "ElCombo"},
+                                                                                   {Group, "Group"},
+                                                                                   {TabSheet1, "TabSheet1"},
+                                                                                   {MnItem, "MnItem"},
+                                                                                   {Grid, "Grid"}})
             o->setObjectName(QLatin1String(n));
         PanelX->setProperty("vclClass", QStringLiteral("TPanel"));
         ElCombo->setProperty("vclClass", QStringLiteral("TElComboBox"));
@@ -112,19 +120,22 @@ TEST(Translation, EntryLinesOnEveryComponentClass) {
         {"MnItem.Caption=Item", [](ProbeForm& f) { return f.MnItem->text(); }, "Item"},
         {"MnItem.Hint=tip", [](ProbeForm& f) { return f.MnItem->statusTip(); }, "tip"},
         {"Combo.Hint=tip", [](ProbeForm& f) { return f.Combo->toolTip(); }, "tip"},
-        {"Combo.Item[1]=B", [](ProbeForm& f) { return f.Combo->itemText(1) + f.Combo->itemData(1).toString(); }, "B20"},
+        {"Combo.Item[1]=B",
+         [](ProbeForm& f) { return f.Combo->itemText(1) + f.Combo->itemData(1).toString(); }, "B20"},
         {"Combo.Item[1000]=A", [](ProbeForm& f) { return f.Combo->itemText(0); }, "a"}, // 100: outside
-        {"Combo.Item[]=A", [](ProbeForm& f) { return f.Combo->itemText(0); }, "A"},   // no digits: item 0
+        {"Combo.Item[]=A", [](ProbeForm& f) { return f.Combo->itemText(0); }, "A"},     // no digits: item 0
         {"Combo.Item[2]=C", [](ProbeForm& f) { return QString::number(f.Combo->count()); }, "2"},
         {"Combo.Item[-1]=C", [](ProbeForm& f) { return QString::number(f.Combo->count()); }, "2"},
         {"ElCombo.Item[0]=y", [](ProbeForm& f) { return f.ElCombo->itemText(0); }, "x"},
         {"ElCombo.Hint=tip", [](ProbeForm& f) { return f.ElCombo->toolTip(); }, "tip"},
         {"T.Strings[1]=two", [](ProbeForm& f) { return f.T->Strings.join(u'|'); }, "eins|two"},
         {"T.Strings[2]=three", [](ProbeForm& f) { return f.T->Strings.join(u'|'); }, "eins|zwei"},
-        {"Grid.Title[1]=Oxygen", [](ProbeForm& f) { return f.Model.headerData(1, Qt::Horizontal).toString(); }, "Oxygen"},
+        {"Grid.Title[1]=Oxygen",
+         [](ProbeForm& f) { return f.Model.headerData(1, Qt::Horizontal).toString(); }, "Oxygen"},
         {"Grid.Title[5]=x", [](ProbeForm& f) { return QString::number(f.Model.columnCount()); }, "2"},
         {"FormProbe.Caption=Sample", [](ProbeForm& f) { return f.windowTitle(); }, "Sample"},
-        {"formprobe.Caption=Sample", [](ProbeForm& f) { return f.windowTitle(); }, "Probe"}, // exact case only
+        {"formprobe.Caption=Sample", [](ProbeForm& f) { return f.windowTitle(); },
+         "Probe"}, // exact case only
         {"Nothing.Caption=x", [](ProbeForm& f) { return f.BtExit->text(); }, "Ende"},
         {".=.=", [](ProbeForm& f) { return f.BtExit->text(); }, "Ende"},
     };
@@ -159,7 +170,8 @@ struct Manager : ::testing::Test {
 
 TEST_F(Manager, CollectorAddsMissingKeysOnlyAndSavesByteExact) {
     CollectTexts = true;
-    WriteAll(file("Deu_Kovin.lng"), "[Other]\r\nx=1\r\n[FormProbe]\r\nBtExit.Caption=Schluss\r\nbtexit.Hint=alt\r\n");
+    WriteAll(file("Deu_Kovin.lng"),
+             "[Other]\r\nx=1\r\n[FormProbe]\r\nBtExit.Caption=Schluss\r\nbtexit.Hint=alt\r\n");
     lang->LoadLanguageFile(QStringLiteral("Deu_Kovin.lng"));
     ProbeForm form(QStringLiteral("FormProbe"));
     form.Label1->setText(QStringLiteral("zwei\r\nZeilen"));
@@ -174,16 +186,18 @@ TEST_F(Manager, CollectorAddsMissingKeysOnlyAndSavesByteExact) {
     EXPECT_EQ(lang->FormList->count(), 3);
 
     ASSERT_TRUE(lang->SaveLanguageFile(file("out.lng")));
-    const QByteArray probe = "Label1.Caption=Wert\r\nBtExit.Caption=Ende\r\nBtExit.Hint=Programm beenden\r\n"
-                             "Group.Caption=Gruppe\r\nMnItem.Caption=Eintrag\r\nTabSheet1.Caption=Seite\r\n"
-                             "CheckBox1.Caption=Aktiv\r\nCombo.Item[0]=a\r\nCombo.Item[1]=b\r\nElCombo.Item[0]=x\r\n"
-                             "T.Strings[0]=eins\r\nT.Strings[1]=zwei\r\nGrid.Title[0]=Zeit\r\nGrid.Title[1]=O2\r\n";
-    QByteArray expected = "[Other]\r\nx=1\r\n[FormProbe]\r\nBtExit.Caption=Schluss\r\nbtexit.Hint=alt\r\n"
-                          "FormProbe.Caption=Probe\r\nLabel1.Caption=zwei\xB6Zeilen\r\n"
-                          "BtExit.Hint=Programm beenden\r\nGroup.Caption=Gruppe\r\nMnItem.Caption=Eintrag\r\n"
-                          "TabSheet1.Caption=Seite\r\nCombo.Item[0]=a\r\nCombo.Item[1]=b\r\nElCombo.Item[0]=x\r\n"
-                          "T.Strings[0]=eins\r\nT.Strings[1]=zwei\r\nGrid.Title[0]=Zeit\r\nGrid.Title[1]=O2\r\n"
-                          "[FormNeu]\r\nFormNeu.Caption=Probe\r\n";
+    const QByteArray probe =
+        "Label1.Caption=Wert\r\nBtExit.Caption=Ende\r\nBtExit.Hint=Programm beenden\r\n"
+        "Group.Caption=Gruppe\r\nMnItem.Caption=Eintrag\r\nTabSheet1.Caption=Seite\r\n"
+        "CheckBox1.Caption=Aktiv\r\nCombo.Item[0]=a\r\nCombo.Item[1]=b\r\nElCombo.Item[0]=x\r\n"
+        "T.Strings[0]=eins\r\nT.Strings[1]=zwei\r\nGrid.Title[0]=Zeit\r\nGrid.Title[1]=O2\r\n";
+    QByteArray expected =
+        "[Other]\r\nx=1\r\n[FormProbe]\r\nBtExit.Caption=Schluss\r\nbtexit.Hint=alt\r\n"
+        "FormProbe.Caption=Probe\r\nLabel1.Caption=zwei\xB6Zeilen\r\n"
+        "BtExit.Hint=Programm beenden\r\nGroup.Caption=Gruppe\r\nMnItem.Caption=Eintrag\r\n"
+        "TabSheet1.Caption=Seite\r\nCombo.Item[0]=a\r\nCombo.Item[1]=b\r\nElCombo.Item[0]=x\r\n"
+        "T.Strings[0]=eins\r\nT.Strings[1]=zwei\r\nGrid.Title[0]=Zeit\r\nGrid.Title[1]=O2\r\n"
+        "[FormNeu]\r\nFormNeu.Caption=Probe\r\n";
     expected += probe;
     EXPECT_EQ(ReadAll(file("out.lng")), expected);
 }
@@ -214,7 +228,9 @@ TEST_F(Manager, EditorUpdatesDeletesAndSavesThroughTheMemo) {
 TEST_F(Manager, SettingsAndSwitchesChooseTheFile) {
     WriteAll(file("Deu_Kovin.lng"), "[D]\r\n");
     WriteAll(file("Eng_Kovin.lng"), "[E]\r\n");
-    auto loaded = [&] { return lang->Store().Sections.isEmpty() ? QString() : lang->Store().Sections[0].Name; };
+    auto loaded = [&] {
+        return lang->Store().Sections.isEmpty() ? QString() : lang->Store().Sections[0].Name;
+    };
     const struct {
         const char* stored;
         QStringList args;
@@ -252,6 +268,38 @@ TEST_F(Manager, SettingsAndSwitchesChooseTheFile) {
     EXPECT_TRUE(lang->Store().Sections.isEmpty());
 }
 
+// Answers the next file dialog with a path, typed as a user does.
+std::shared_ptr<testutil::ModalAnswer> chooseFile(const QString& path) {
+    return testutil::AnswerNextModal([path](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(path);
+        QMetaObject::invokeMethod(w, "accept");
+    });
+}
+
+TEST_F(Manager, OpenReadsByTheFirstLetterFromTheWorkingFolderAndSaveWritesTheChosenPath) {
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath("English.lng");
+    WriteAll(chosen, "[NotRead]\r\n");
+    WriteAll(file("Eng_Kovin.lng"), "[FromWorkingFolder]\r\nx=1\r\n");
+    auto open = chooseFile(chosen);
+    lang->ffnen1Click();
+    ASSERT_TRUE(open->Seen);
+    ASSERT_EQ(lang->Store().Sections.size(), 1);
+    EXPECT_EQ(lang->Store().Sections[0].Name, QStringLiteral("FromWorkingFolder"));
+    EXPECT_EQ(lang->windowTitle(), chosen);
+    lang->Speichernals1Click();
+    EXPECT_EQ(ReadAll(chosen), QByteArray("[FromWorkingFolder]\r\nx=1\r\n"));
+
+    const QString other = elsewhere.filePath("copy.lng");
+    auto save = chooseFile(other);
+    lang->Speichernals2Click();
+    ASSERT_TRUE(save->Seen);
+    EXPECT_EQ(lang->FLanguageFile, other);
+    EXPECT_EQ(ReadAll(other), QByteArray("[FromWorkingFolder]\r\nx=1\r\n"));
+}
+
 // The translated windows of the program, built as at start-up.
 struct Windows : Manager {
     testutil::PtyPair pty;
@@ -268,7 +316,8 @@ struct Windows : Manager {
         QFile::setPermissions(file("profile.adt"), QFile::ReadOwner | QFile::WriteOwner);
         WriteAll(file("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
         for (const char* name : {"Deu_Kovin.lng", "Eng_Kovin.lng"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(KOVIN_SOURCE_DIR "/resources/program/") + name, file(name)));
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(KOVIN_SOURCE_DIR "/resources/program/") + name, file(name)));
         main = std::make_unique<TFormMain>();
         global = std::make_unique<TFormGlobal>();
         main->LinkToolImages();
@@ -291,7 +340,8 @@ struct Windows : Manager {
     }
     QList<QWidget*> all() const {
         QList<QWidget*> list{main.get(), input.get()};
-        for (const auto& w : others) list << w.get();
+        for (const auto& w : others)
+            list << w.get();
         return list;
     }
     // Every text a language file can reach, keyed as in the file.
@@ -336,7 +386,8 @@ TEST_F(Windows, ShippedFilesNameExistingComponents) {
     BuildLanguageMenu(main.get());
     TWidgetTextAccess access;
     QHash<QString, QWidget*> byName;
-    for (QWidget* w : all()) byName[w->objectName()] = w;
+    for (QWidget* w : all())
+        byName[w->objectName()] = w;
     QHash<QString, QStringList> keys;
     for (const char* name : {"Deu_Kovin.lng", "Eng_Kovin.lng"}) {
         TLanguageStore store;
@@ -354,7 +405,8 @@ TEST_F(Windows, ShippedFilesNameExistingComponents) {
                 ASSERT_NE(c, nullptr) << name << " " << line.toStdString();
                 const TextClass cls = ClassifyComponent(c);
                 EXPECT_NE(cls, TextClass::None) << name << " " << line.toStdString();
-                if (p.Kind == TextProperty::Item || p.Kind == TextProperty::Title || p.Kind == TextProperty::Strings) {
+                if (p.Kind == TextProperty::Item || p.Kind == TextProperty::Title ||
+                    p.Kind == TextProperty::Strings) {
                     EXPECT_LT(p.Index, access.ItemCount(c, cls)) << name << " " << line.toStdString();
                 }
             }
@@ -362,7 +414,8 @@ TEST_F(Windows, ShippedFilesNameExistingComponents) {
     }
     for (QWidget* w : all()) {
         const QString n = w->objectName();
-        EXPECT_EQ(keys.value(QStringLiteral("Eng_Kovin.lng") + n), keys.value(QStringLiteral("Deu_Kovin.lng") + n))
+        EXPECT_EQ(keys.value(QStringLiteral("Eng_Kovin.lng") + n),
+                  keys.value(QStringLiteral("Deu_Kovin.lng") + n))
             << n.toStdString();
     }
 }
@@ -374,13 +427,16 @@ TEST_F(Windows, ShippedFilesNameExistingComponents) {
 // never overwrites them. KOVIN_WRITE_LANGUAGE_FILE=1 writes it afresh.
 TEST_F(Windows, ShippedGermanFileIsTheCollectorsOutput) {
     CollectTexts = true;
-    for (QWidget* w : all()) lang->ProcessForm(w);
+    for (QWidget* w : all())
+        lang->ProcessForm(w);
     ASSERT_TRUE(lang->SaveLanguageFile(file("collected.lng")));
     QByteArray collected = ReadAll(file("collected.lng"));
     collected.replace("MnSprache0.Caption=Deu_Kovin", "MnSprache0.Caption=German");
     collected.replace("MnSprache1.Caption=Eng_Kovin", "MnSprache1.Caption=English");
     QList<QByteArray> lines = collected.split('\n');
-    lines.removeIf([](const QByteArray& l) { return l.startsWith("EditComport.Item[") || l.startsWith("EditProfil.Item["); });
+    lines.removeIf([](const QByteArray& l) {
+        return l.startsWith("EditComport.Item[") || l.startsWith("EditProfil.Item[");
+    });
     collected = lines.join('\n');
     const QString shipped = QStringLiteral(KOVIN_SOURCE_DIR "/resources/program/Deu_Kovin.lng");
     if (qEnvironmentVariable("KOVIN_WRITE_LANGUAGE_FILE") == QLatin1String("1")) WriteAll(shipped, collected);
@@ -394,7 +450,8 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     main->show();
     ASSERT_TRUE(testutil::WaitFor([&] { return !main->Sprache1->actions().isEmpty(); }));
     QStringList items;
-    for (QAction* a : main->Sprache1->actions()) items << a->objectName() + u'=' + a->text();
+    for (QAction* a : main->Sprache1->actions())
+        items << a->objectName() + u'=' + a->text();
     EXPECT_EQ(items, QStringList({"MnSprache1=Eng_Kovin", "MnSprache0=Deu_Kovin"}));
     const QString german = main->BtExit->text();
 
@@ -405,7 +462,8 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     EXPECT_NE(main->BtExit->text(), german);
     EXPECT_EQ(main->Sprache1->actions().first()->text(), "English");
     EXPECT_EQ(main->Sprache1->actions().last()->text(), "German");
-    for (QWidget* w : all()) TranslateForm(w);
+    for (QWidget* w : all())
+        TranslateForm(w);
     EXPECT_EQ(input->windowTitle(), QStringLiteral("Data input"));
 
     main->Sprache1->actions().last()->trigger(); // "German"
@@ -423,7 +481,8 @@ TEST_F(Manager, QtDialogsFollowTheLanguage) {
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         QStringList texts;
-        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) texts << b->text();
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            texts << b->text();
         return texts;
     };
     lang->LoadLanguageFile(QStringLiteral("Eng_Kovin.lng"));
