@@ -465,6 +465,12 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     for (QWidget* w : all())
         TranslateForm(w);
     EXPECT_EQ(input->windowTitle(), QStringLiteral("Data input"));
+    auto* profileGrid = others[4]->findChild<QTableView*>(QStringLiteral("dbGrid"));
+    ASSERT_NE(profileGrid, nullptr);
+    EXPECT_EQ(profileGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Measurand"));
+    auto* tableGrid = others[2]->findChild<QTableView*>(QStringLiteral("DBGrid"));
+    ASSERT_NE(tableGrid, nullptr);
+    EXPECT_EQ(tableGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("TIME"));
 
     main->Sprache1->actions().last()->trigger(); // "German"
     EXPECT_EQ(IniFile(SettingsFileName()).ReadString("Main", "Languagefile", ""), "German.lng");
