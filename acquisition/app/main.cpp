@@ -6,6 +6,7 @@
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormMail.h"
 #include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/Formlang.h"
 #include "acquisition/forms/FormProfildialog.h"
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/MailAssistant.h"
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
     app.setOrganizationName(QStringLiteral("HVL"));
     InstallQtTranslations(); // the program speaks German until a language file says otherwise
 
-    // The auto-created forms, in their fixed order, before the general settings. The
-    // language form takes its place after the report window once languages exist.
+    // The auto-created forms, in their fixed order, before the general settings.
     new TFormMain;
     FormDongle = new TFormDongle(&app);
     new TFormGlobal(&app);
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     new TFormProfile(nullptr); // opens the profile table and lists its names
     new TFormPrint(nullptr);
     FormPrint->SetMailAssistant(MailAssistant);
+    new TFormlang(nullptr);
     new TFormMail(nullptr);
     auto* profileDialog = new TFormProfildialog(nullptr); // never shown: each edit brings its own
     FormProfildialog = profileDialog;
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     delete dialogs;
     delete profileDialog;
     delete FormMail;
+    delete Formlang;
     delete FormPrint;
     delete FormProfile;
     delete FormMain;

@@ -1,4 +1,5 @@
 #include "acquisition/forms/AboutBox.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/core/Settings.h"
 
@@ -36,7 +37,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
 }
 
 void TAboutBox::FormShow() {
-    // TranslateForm(this) goes here once the language files exist.
+    TranslateForm(this);
     Memo1->clear();
     const QStringList lines = {
         QStringLiteral("KOVIN"),

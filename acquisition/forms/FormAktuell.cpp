@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormAktuell.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/forms/MdiChild.h"
 
@@ -175,7 +176,7 @@ void TFormAktuell::Timer1Timer() {
 }
 
 void TFormAktuell::FormShow() {
-    // TranslateForm(this) goes here once the language files exist.
+    TranslateForm(this);
 }
 
 // Maximised on every activation as an MDI child. Queued: the first activation comes

@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormDiagramm.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/forms/MdiChild.h"
 
@@ -81,8 +82,6 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
     resize(651, 451);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     DiagramWindowOpen = true;
-    // The form is translated here once the language files exist.
-
     buildTopBar();
     PaintBox = new TChartPaintBox(this);
     PaintBox->OnPaint = [this] { PaintBoxPaint(); };
@@ -109,6 +108,8 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
         FormStorage1->WriteValue(ZeitTagKey, QString::number(EditZeitTag));
         FormStorage1->WriteValue(ProfilTagKey, QString::number(EditProfilTag));
     });
+
+    TranslateForm(this);
 
     FRedrawCountdown = 5;
     FRefreshCountdown = 50;

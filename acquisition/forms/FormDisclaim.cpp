@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormDisclaim.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
@@ -52,8 +53,8 @@ TFormDisclaim::TFormDisclaim(QWidget* parent) : QDialog(parent) {
 }
 
 void TFormDisclaim::FormCreate() {
-    // The language settings are read again here once the language files exist, so that
-    // German follows the current choice.
+    // The language settings are read again, so that German follows the current choice.
+    if (Formlang) Formlang->LoadLanguageSettings();
     const QString name = German ? QStringLiteral("Disclaim_de.txt") : QStringLiteral("Disclaim_en.txt");
     // A name without a folder: looked for in the working folder, as the program always has.
     const QString path = FindFileNoCase(AddBackslash(QDir::currentPath()), name);

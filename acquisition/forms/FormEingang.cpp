@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
@@ -388,7 +389,7 @@ void TFormEingang::showEvent(QShowEvent* e) {
 }
 
 void TFormEingang::FormShow() {
-    // The form's texts are translated here once language files are supported.
+    TranslateForm(this);
     EditGeraet->setCurrentIndex(DeviceType - 1);
     if (ComPort <= -1) return;
     if (!Pump.UseDongle) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));

@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormKonfig.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/CurrencyEdit.h"
@@ -156,7 +157,7 @@ void TFormKonfig::showEvent(QShowEvent* event) {
 }
 
 void TFormKonfig::FormShow() {
-    // TranslateForm(this) goes here once the language files exist.
+    TranslateForm(this);
 }
 
 void TFormKonfig::BtHilfeClick() {

@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormMain.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/forms/AboutBox.h"
 #include "acquisition/forms/Dialogs.h"
@@ -99,6 +100,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     bar->addSpacing(50);
     PanelAktiv = new QLabel(QStringLiteral("Daten aktiv"), ElPanelMainTop);
     PanelAktiv->setObjectName(QStringLiteral("PanelAktiv"));
+    PanelAktiv->setProperty("vclClass", QStringLiteral("TPanel")); // a panel: language files leave it alone
     PanelAktiv->setFixedSize(98, 48);
     PanelAktiv->setAlignment(Qt::AlignCenter);
     PanelAktiv->setAutoFillBackground(true);
@@ -120,6 +122,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     bar->addStretch(1);
     ImageLogo = new QLabel(ElPanelMainTop);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setProperty("vclClass", QStringLiteral("TImage"));
     ImageLogo->setFixedSize(188, 48);
     ImageLogo->setAlignment(Qt::AlignCenter);
     ImageLogo->setPixmap(logoPicture());
@@ -247,6 +250,9 @@ void TFormMain::buildMenu() {
     SerielleSchnittstelle1 = item(MnSonder, "SerielleSchnittstelle1", QStringLiteral("Serielle Schnittstelle"));
     MnKonfig = item(MnSonder, "MnKonfig", QStringLiteral("Programmkonfiguration"));
 
+    Sprache1 = menuBar()->addMenu(QStringLiteral("Sprache"));
+    Sprache1->setObjectName(QStringLiteral("Sprache1"));
+
     MnHilfeMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     MnHilfeMenu->setObjectName(QStringLiteral("Help1"));
     MnHilfeMenu->menuAction()->setStatusTip(QStringLiteral("Hilfethemen"));
@@ -313,7 +319,7 @@ void TFormMain::DruckerSetup1Click() {
 }
 
 void TFormMain::FormShow() {
-    // The form is translated here once language files are supported.
+    TranslateForm(this);
 }
 
 void TFormMain::FormActivate() {

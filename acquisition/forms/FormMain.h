@@ -34,6 +34,7 @@ public:
     QMenu* MnDatei;
     QMenu* MnFenster;
     QMenu* MnSonder;
+    QMenu* Sprache1; // filled with the language files on the first translation
     QMenu* MnHilfeMenu;
     QAction* FileNewItem;
     QAction* FileOpenItem;

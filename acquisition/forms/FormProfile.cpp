@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormProfile.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
@@ -228,7 +229,7 @@ void TFormProfile::selectName(int index) {
 }
 
 void TFormProfile::FormShow() {
-    // TranslateForm(this) goes here once the language files exist.
+    TranslateForm(this);
     try {
         selectName(Names.isEmpty() ? -1 : 0);
     } catch (const DbfError& e) {

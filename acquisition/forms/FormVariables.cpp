@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormVariables.h"
+#include "acquisition/forms/Formlang.h"
 
 TFormMain* FormMain = nullptr;
 TFormGlobal* FormGlobal = nullptr;
@@ -15,6 +16,7 @@ TFormProfildialog* FormProfildialog = nullptr;
 TFormDiagramm* DiagramWindow = nullptr;
 bool DiagramWindowOpen = false;
 TFormTCP* FormTCP = nullptr;
+TFormlang* Formlang = nullptr;
 
 void ResetFormVariables() {
     FormMain = nullptr;
@@ -32,4 +34,7 @@ void ResetFormVariables() {
     DiagramWindow = nullptr;
     DiagramWindowOpen = false;
     FormTCP = nullptr;
+    Formlang = nullptr;
+    CollectTexts = false;
+    LanguageLoaded = false;
 }

@@ -13,6 +13,7 @@ class TFormdaten;
 class TFormProfile;
 class TFormProfildialog;
 class TFormTCP;
+class TFormlang;
 
 extern TFormMain* FormMain;
 extern TFormGlobal* FormGlobal;
@@ -35,6 +36,8 @@ extern TFormDiagramm* DiagramWindow;
 extern bool DiagramWindowOpen;
 // The bridge console, which holds the bridge client.
 extern TFormTCP* FormTCP;
+// The language manager and editor.
+extern TFormlang* Formlang;
 
 // Every variable and flag back to its start value (for tests and benchmarks; the forms
 // themselves are not deleted).

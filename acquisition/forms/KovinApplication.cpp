@@ -16,8 +16,11 @@ TKovinApplication::TKovinApplication(int& argc, char** argv) : QApplication(argc
     setWindowIcon(ResourceIcon(QStringLiteral("kovin.svg")));
 }
 
+namespace {
+QTranslator* installed = nullptr;
+} // namespace
+
 bool InstallQtTranslations() {
-    static QTranslator* installed = nullptr;
     if (installed) return true;
     auto* t = new QTranslator(qApp);
     if (!t->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -28,6 +31,13 @@ bool InstallQtTranslations() {
     QCoreApplication::installTranslator(t);
     installed = t;
     return true;
+}
+
+void RemoveQtTranslations() {
+    if (!installed) return;
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
 }
 
 bool TKovinApplication::notify(QObject* receiver, QEvent* event) {

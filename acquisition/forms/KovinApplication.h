@@ -18,3 +18,5 @@ void ShowEscapedError();
 // Qt's own dialogs (file, print, colour) in German, from the system's Qt translations.
 // False when they are not installed (the dialogs then stay in English).
 bool InstallQtTranslations();
+// Back to Qt's built-in English, for the English language file.
+void RemoveQtTranslations();

@@ -15,6 +15,7 @@ const char* const Titles[TProfileGridModel::ColumnCount] = {"Messwert", "Bezeich
 
 TProfileGridModel::TProfileGridModel(TDbfTable& Table, QObject* parent)
     : QAbstractTableModel(parent), FTable(Table) {
+    for (int c = 0; c < ColumnCount; ++c) FTitles[c] = QString::fromLatin1(Titles[c]);
     connect(&FTable, &TDbfTable::DataChanged, this, &TProfileGridModel::reset);
     connect(&FTable, &TDbfTable::RecordsAppended, this, &TProfileGridModel::reset);
     connect(&FTable, &TDbfTable::RecordChanged, this,
@@ -74,11 +75,18 @@ QVariant TProfileGridModel::data(const QModelIndex& index, int role) const {
 QVariant TProfileGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < ColumnCount ? QVariant(QString::fromLatin1(Titles[section]))
+        return section >= 0 && section < ColumnCount ? QVariant(FTitles[section])
                                                      : QVariant();
     const bool current =
         FTable.Active() && FTable.State() == TDbfState::Browse && FTable.RecNo() == section + 1;
     return current ? QStringLiteral("\u25B6") : QString();
+}
+
+bool TProfileGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return false;
+    FTitles[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 Qt::ItemFlags TProfileGridModel::flags(const QModelIndex& index) const {

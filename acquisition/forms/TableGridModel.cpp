@@ -96,6 +96,13 @@ QVariant TTableGridModel::headerData(int section, Qt::Orientation orientation, i
     return FColumns.at(section).Title;
 }
 
+bool TTableGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= FColumns.size()) return false;
+    FColumns[section].Title = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
 Qt::ItemFlags TTableGridModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && !FReadOnly && FFieldIndex.value(index.column(), -1) >= 0 && !FTable.ReadOnly())

@@ -1,4 +1,5 @@
 #include "acquisition/forms/TableWindow.h"
+#include "acquisition/forms/Formlang.h"
 
 #include "acquisition/forms/MdiChild.h"
 
@@ -164,6 +165,7 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
 
     PanelInfo = new QLabel(this);
     PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
+    PanelInfo->setProperty("vclClass", QStringLiteral("TPanel")); // a panel: language files leave it alone
     PanelInfo->setGeometry(302, 120, 261, 59);
     PanelInfo->setFont(arial(10, true));
     PanelInfo->setAlignment(Qt::AlignCenter);
@@ -575,7 +577,7 @@ void TFormdaten::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormdaten::FormShow() {
-    // TranslateForm(this) goes here once the language files exist.
+    TranslateForm(this);
     EditMax->setCurrentIndex(0);
 }
 

@@ -83,19 +83,19 @@ void PrintTo(const HelpCase& c, std::ostream* os) {
 
 const HelpCase kHelpCases[] = {
     {"kovin.pdf", {"K O V I N", "Datentabelle", "Daten aktiv", "Vorlagedatei nicht gefunden", "Seite 1 von"}},
-    {"kovin_GB.pdf", {"K O V I N", "Datentabelle", "Daten aktiv", "Page 1 of"}},
+    {"kovin_GB.pdf", {"K O V I N", "Data table", "Daten aktiv", "Page 1 of"}},
     {"Konfiguration.pdf",
      {"Programmkonfiguration", "O2 Aktivitätsgrenze", "Neue Einstellungen speichern ?", "Seite 1 von"}},
-    {"Konfiguration_GB.pdf", {"Programmkonfiguration", "Bonusrechnung erlauben", "Page 1 of"}},
+    {"Konfiguration_GB.pdf", {"Program configuration", "Allow bonus calculation", "Page 1 of"}},
     {"Tabelle.pdf", {"Maximal Datensätze", "Nur Betrieb", "Fehler beim Öffnen der Datei:", "Seite 1 von"}},
-    {"Tabelle_GB.pdf", {"Maximal Datensätze", "Import aus MiraNT-Dateien", "Page 1 of"}},
+    {"Tabelle_GB.pdf", {"Maximum records", "Import from MiraNT files", "Page 1 of"}},
     {"Schnittstelle.pdf",
      {"Dateneingang", "Schnittstelle manuell", "comports.ini", "/dev/ttyUSB0", "Seite 1 von"}},
-    {"Schnittstelle_GB.pdf", {"Dateneingang", "TCP On", "KOVIN_COMPORT_TABLE", "/dev/ttyUSB0", "Page 1 of"}},
+    {"Schnittstelle_GB.pdf", {"Data input", "TCP On", "KOVIN_COMPORT_TABLE", "/dev/ttyUSB0", "Page 1 of"}},
     {"Diagramm.pdf", {"Gehe zum Anfang", "Zeitmaßstab /Seite", "Autorefresh", "Seite 1 von"}},
-    {"Diagramm_GB.pdf", {"Gehe zum Anfang", "Zeitmaßstab /Seite", "Mixed Units in file", "Page 1 of"}},
+    {"Diagramm_GB.pdf", {"Go to the beginning", "Time scale /page", "Mixed Units in file", "Page 1 of"}},
     {"Profil.pdf", {"Profilverwaltung", "Neues Profil", "existiert schon", "Seite 1 von"}},
-    {"Profil_GB.pdf", {"Profilverwaltung", "Diagram profile", "Page 1 of"}},
+    {"Profil_GB.pdf", {"Profile manager", "Diagram profile", "Page 1 of"}},
 };
 
 class HelpFileTest : public ::testing::TestWithParam<HelpCase> {};
