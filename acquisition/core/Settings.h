@@ -8,8 +8,8 @@
 
 inline constexpr int ChannelCount = 14;
 
-// An array indexed from 1 to N that refuses any other index, as the range checks of
-// the original build did.
+// An array indexed from 1 to N that refuses any other index with a range error, so a
+// wrong channel number is reported instead of reading beside the array.
 template <typename T, int N> struct OneBased {
     T Items[N];
     T& operator[](int i) {
