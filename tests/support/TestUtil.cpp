@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QProcess>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
@@ -21,6 +22,13 @@
 namespace testutil {
 
 namespace {
+// The sanitizer build runs everything several times slower: its environment stretches
+// every time limit of the tests by KOVIN_TEST_TIME_SCALE.
+int scaled(int ms) {
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("KOVIN_TEST_TIME_SCALE"));
+    return ms * scale;
+}
+
 // Every poller hangs below this object, so a test's unused answer never reaches the next test.
 QObject& pollers() {
     static QObject* root = new QObject;
@@ -36,6 +44,7 @@ void CancelModalAnswers() {
 }
 
 std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handler, int timeoutMs) {
+    timeoutMs = scaled(timeoutMs);
     auto answer = std::make_shared<ModalAnswer>();
     auto* timer = new QTimer(&pollers());
     auto clock = std::make_shared<QElapsedTimer>();
@@ -84,6 +93,7 @@ std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int tim
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    timeoutMs = scaled(timeoutMs);
     QElapsedTimer t;
     t.start();
     while (!done()) {
