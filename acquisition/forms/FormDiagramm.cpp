@@ -2,6 +2,7 @@
 #include "acquisition/forms/Formlang.h"
 
 #include "acquisition/forms/MdiChild.h"
+#include "acquisition/forms/ToolBarParts.h"
 
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/ChartPaintBox.h"
@@ -39,26 +40,11 @@ namespace {
 const QString ZeitTagKey = QStringLiteral("EditZeit.Tag");
 const QString ProfilTagKey = QStringLiteral("EditProfil.Tag");
 
+// A white bar of the window's tool bar height.
 QFrame* whiteBar(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    QPalette pal = f->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    f->setPalette(pal);
-    f->setAutoFillBackground(true);
+    QFrame* f = WhitePanel(parent, name);
     f->setFixedHeight(35);
     return f;
-}
-
-QToolButton* imageButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(icon);
-    b->setIconSize(QSize(24, 24));
-    b->setFixedSize(30, 30);
-    b->setAutoRaise(true);
-    b->setToolTip(hint);
-    return b;
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
@@ -134,12 +120,12 @@ void TFormDiagramm::buildTopBar() {
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(6);
-    Btclose = imageButton(Panel1, "Btclose", ToolIcon(ToolImage::Exit), QStringLiteral("Fenster schließen"));
+    Btclose = ImageButton(Panel1, "Btclose", ToolIcon(ToolImage::Exit), QStringLiteral("Fenster schließen"));
     connect(Btclose, &QToolButton::clicked, this, &TFormDiagramm::BtCloseClick);
     BtHilfe =
-        imageButton(Panel1, "BtHilfe", ToolIcon(ToolImage::Help), QStringLiteral("Beschreibung öffnen"));
+        ImageButton(Panel1, "BtHilfe", ToolIcon(ToolImage::Help), QStringLiteral("Beschreibung öffnen"));
     connect(BtHilfe, &QToolButton::clicked, this, &TFormDiagramm::BtHilfeClick);
-    BtRefresh = imageButton(Panel1, "BtRefresh", style()->standardIcon(QStyle::SP_BrowserReload),
+    BtRefresh = ImageButton(Panel1, "BtRefresh", style()->standardIcon(QStyle::SP_BrowserReload),
                             QStringLiteral("Aktualisieren"));
     connect(BtRefresh, &QToolButton::clicked, this, &TFormDiagramm::BtRefreshClick);
     Label1 = label(Panel1, "Label1", QStringLiteral("Profil"));
@@ -150,7 +136,7 @@ void TFormDiagramm::buildTopBar() {
     EditProfil->setFont(bold);
     EditProfil->setMinimumWidth(160);
     connect(EditProfil, &QComboBox::activated, this, &TFormDiagramm::EditProfilChange);
-    BtPrint = imageButton(Panel1, "BtPrint", ToolIcon(ToolImage::Print), QStringLiteral("Drucken"));
+    BtPrint = ImageButton(Panel1, "BtPrint", ToolIcon(ToolImage::Print), QStringLiteral("Drucken"));
     connect(BtPrint, &QToolButton::clicked, this, &TFormDiagramm::BtPrintClick);
     cbAutorefresh = new QCheckBox(QStringLiteral("Autorefresh"), Panel1);
     cbAutorefresh->setObjectName(QStringLiteral("cbAutorefresh"));
@@ -166,13 +152,13 @@ void TFormDiagramm::buildBottomBar() {
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(6);
     QStyle* st = style();
-    Btbegin = imageButton(SpeedBar2, "Btbegin", st->standardIcon(QStyle::SP_MediaSkipBackward),
+    Btbegin = ImageButton(SpeedBar2, "Btbegin", st->standardIcon(QStyle::SP_MediaSkipBackward),
                           QStringLiteral("Gehe zum Anfang"));
     connect(Btbegin, &QToolButton::clicked, this, &TFormDiagramm::BtbeginClick);
-    BtLeft = imageButton(SpeedBar2, "BtLeft", st->standardIcon(QStyle::SP_ArrowLeft),
+    BtLeft = ImageButton(SpeedBar2, "BtLeft", st->standardIcon(QStyle::SP_ArrowLeft),
                          QStringLiteral("Zurück blättern"));
     connect(BtLeft, &QToolButton::clicked, this, &TFormDiagramm::BtLeftClick);
-    BtRight = imageButton(SpeedBar2, "BtRight", st->standardIcon(QStyle::SP_ArrowRight),
+    BtRight = ImageButton(SpeedBar2, "BtRight", st->standardIcon(QStyle::SP_ArrowRight),
                           QStringLiteral("Vorwärts blättern"));
     connect(BtRight, &QToolButton::clicked, this, &TFormDiagramm::BtRightClick);
     Label2 = label(SpeedBar2, "Label2", QStringLiteral("Seite"));

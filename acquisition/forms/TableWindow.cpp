@@ -8,6 +8,7 @@
 #include "acquisition/forms/FormGlobal.h"
 #include "common/Helpers.h"
 #include "acquisition/forms/TableGridModel.h"
+#include "acquisition/forms/ToolBarParts.h"
 #include "acquisition/core/MiraImport.h"
 #include "acquisition/core/TablePrint.h"
 #include "acquisition/forms/FormVariables.h"
@@ -54,27 +55,6 @@ QFont arial(int points, bool bold = false, bool italic = false) {
     f.setBold(bold);
     f.setItalic(italic);
     return f;
-}
-
-QFrame* whitePanel(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    QPalette pal = f->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    f->setPalette(pal);
-    f->setAutoFillBackground(true);
-    return f;
-}
-
-QToolButton* imageButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(icon);
-    b->setIconSize(QSize(24, 24));
-    b->setFixedSize(30, 30);
-    b->setAutoRaise(true);
-    b->setToolTip(hint);
-    return b;
 }
 
 } // namespace
@@ -210,15 +190,15 @@ TFormdaten::~TFormdaten() {
 }
 
 void TFormdaten::buildTopBar() {
-    Panel1 = whitePanel(this, "Panel1");
+    Panel1 = WhitePanel(this, "Panel1");
     Panel1->setFixedHeight(35);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(2, 2, 2, 2);
     bar->setSpacing(6);
 
-    Btclose = imageButton(Panel1, "Btclose", ToolIcon(ToolImage::Exit), QStringLiteral("Fenster schließen"));
+    Btclose = ImageButton(Panel1, "Btclose", ToolIcon(ToolImage::Exit), QStringLiteral("Fenster schließen"));
     connect(Btclose, &QToolButton::clicked, this, &TFormdaten::BtcloseClick);
-    BtHilfe = imageButton(Panel1, "BtHilfe", ToolIcon(ToolImage::Help), QStringLiteral("Beschreibung"));
+    BtHilfe = ImageButton(Panel1, "BtHilfe", ToolIcon(ToolImage::Help), QStringLiteral("Beschreibung"));
     connect(BtHilfe, &QToolButton::clicked, this, &TFormdaten::BtHilfe1Click);
 
     Label1 = new QLabel(QStringLiteral("Intervall"), Panel1);
@@ -265,13 +245,13 @@ void TFormdaten::buildTopBar() {
 }
 
 QToolButton* TFormdaten::addNavButton(const char* name, const QIcon& icon, const QString& hint) {
-    QToolButton* b = imageButton(PanelNav, name, icon, hint);
+    QToolButton* b = ImageButton(PanelNav, name, icon, hint);
     PanelNav->layout()->addWidget(b);
     return b;
 }
 
 void TFormdaten::buildNavBar() {
-    PanelNav = whitePanel(this, "PanelNav");
+    PanelNav = WhitePanel(this, "PanelNav");
     PanelNav->setFixedWidth(34);
     auto* column = new QVBoxLayout(PanelNav);
     column->setContentsMargins(2, 2, 2, 2);
