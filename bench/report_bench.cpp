@@ -1,8 +1,8 @@
 // Report engine: storing a 10 000-line report shaped like the table printout, and
 // drawing one full page of it onto an image (preview scale and printer scale).
-#include "common/Helpers.h"
 #include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/reports/ReportEngine.h"
+#include "common/Helpers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 #include "bridge/BridgeGlobals.h"
 #include "bridge/BridgeRegistry.h"
 #include "bridge/CommandConnection.h"
-#include "common/DeviceLabel.h"
-#include "common/LogTime.h"
 #include "bridge/TFormbtle.h"
+#include "common/DeviceLabel.h"
 #include "common/Helpers.h"
+#include "common/LogTime.h"
 
 #include <QApplication>
 #include <QCloseEvent>

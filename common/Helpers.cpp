@@ -14,7 +14,9 @@ QString AddBackslash(const QString& S) {
     return S + u'/';
 }
 
-QString IntToStrWidth(int V, int W) { return QString::number(V).rightJustified(W, u' '); }
+QString IntToStrWidth(int V, int W) {
+    return QString::number(V).rightJustified(W, u' ');
+}
 
 QString IntToStrZero(int V, int W) {
     QString s = IntToStrWidth(V, W);
@@ -55,7 +57,8 @@ int32_t StrToIntLoose(const QString& S) {
         return static_cast<int32_t>(static_cast<uint32_t>(v));
     }
     qsizetype start = 0;
-    while (start < S.size() && S.at(start) != u'-' && !(S.at(start) >= u'0' && S.at(start) <= u'9')) ++start;
+    while (start < S.size() && S.at(start) != u'-' && !(S.at(start) >= u'0' && S.at(start) <= u'9'))
+        ++start;
     if (start >= S.size()) return 0;
     const bool neg = S.at(start) == u'-';
     qsizetype i = neg ? start + 1 : start;
@@ -75,7 +78,8 @@ int32_t StrToIntLoose(const QString& S) {
 double StrToFloatLoose(const QString& S) {
     auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     qsizetype i = 0;
-    while (i < S.size() && !(S.at(i) == u',' || S.at(i) == u'-' || S.at(i) == u'.' || isDigit(S.at(i)))) ++i;
+    while (i < S.size() && !(S.at(i) == u',' || S.at(i) == u'-' || S.at(i) == u'.' || isDigit(S.at(i))))
+        ++i;
     if (i >= S.size()) return 0.0;
     QByteArray t;
     t.append(S.at(i) == u',' ? '.' : char(S.at(i).unicode()));
@@ -159,8 +163,10 @@ int EnsureRange(int Value, int Min, int Max) {
 
 QString TrimBlanks(const QString& S) {
     qsizetype a = 0, b = S.size();
-    while (a < b && S.at(a) == u' ') ++a;
-    while (b > a && S.at(b - 1) == u' ') --b;
+    while (a < b && S.at(a) == u' ')
+        ++a;
+    while (b > a && S.at(b - 1) == u' ')
+        --b;
     return S.mid(a, b - a);
 }
 
@@ -170,19 +176,22 @@ QString PutAt(const QString& Src, const QString& Dest, int Pos, int Len) {
     if (Pos < 1) Pos = 1;
     const int want = std::min(Pos + Len - 1, 255);
     if (d.size() < want) d = d.leftJustified(want, u' ');
-    for (int k = 0; k < Len && Pos + k <= 255; ++k) d[Pos + k - 1] = (k < Src.size()) ? Src.at(k) : QChar(u' ');
+    for (int k = 0; k < Len && Pos + k <= 255; ++k)
+        d[Pos + k - 1] = (k < Src.size()) ? Src.at(k) : QChar(u' ');
     return d;
 }
 
 GWDelType MakeDelimiters(std::initializer_list<char> chars) {
     GWDelType d;
-    for (char c : chars) d.set(static_cast<unsigned char>(c));
+    for (char c : chars)
+        d.set(static_cast<unsigned char>(c));
     return d;
 }
 
 GWDelType MakeDelimiters(std::string_view chars) {
     GWDelType d;
-    for (char c : chars) d.set(static_cast<unsigned char>(c));
+    for (char c : chars)
+        d.set(static_cast<unsigned char>(c));
     return d;
 }
 
@@ -192,7 +201,9 @@ GWType& GWState() {
 }
 
 namespace {
-bool isDelim(const GWType& st, QChar c) { return c.unicode() < 256 && st.Dl.test(c.unicode()); }
+bool isDelim(const GWType& st, QChar c) {
+    return c.unicode() < 256 && st.Dl.test(c.unicode());
+}
 } // namespace
 
 void InitWord(GWType& State, const QString& S, const GWDelType& Dl) {
@@ -205,7 +216,8 @@ void InitWord(GWType& State, const QString& S, const GWDelType& Dl) {
 QString GetWord(GWType& st) {
     QString w;
     if (st.p <= st.l) {
-        while (st.p <= st.l && isDelim(st, st.s.at(st.p - 1))) ++st.p;
+        while (st.p <= st.l && isDelim(st, st.s.at(st.p - 1)))
+            ++st.p;
         while (st.p <= st.l && !isDelim(st, st.s.at(st.p - 1))) {
             w.append(st.s.at(st.p - 1));
             ++st.p;
@@ -217,13 +229,20 @@ QString GetWord(GWType& st) {
 QString GetRest(GWType& st) {
     QString w;
     if (st.p <= st.l) {
-        while (st.p <= st.l && isDelim(st, st.s.at(st.p - 1))) ++st.p;
+        while (st.p <= st.l && isDelim(st, st.s.at(st.p - 1)))
+            ++st.p;
         if (st.p <= st.l) w = st.s.mid(st.p - 1, st.l - st.p + 1);
         st.p = st.l + 1;
     }
     return w;
 }
 
-void InitWord(const QString& S, const GWDelType& Dl) { InitWord(GWState(), S, Dl); }
-QString GetWord() { return GetWord(GWState()); }
-QString GetRest() { return GetRest(GWState()); }
+void InitWord(const QString& S, const GWDelType& Dl) {
+    InitWord(GWState(), S, Dl);
+}
+QString GetWord() {
+    return GetWord(GWState());
+}
+QString GetRest() {
+    return GetRest(GWState());
+}

@@ -1,11 +1,11 @@
 #pragma once
 // Lenient text and number helpers and the word tokenizer shared by both programs.
 // Positions count from 1; arguments are never changed.
-#include <QChar>
-#include <QString>
 #include <bitset>
 #include <cstdint>
 #include <initializer_list>
+#include <QChar>
+#include <QString>
 #include <string_view>
 
 inline constexpr QChar DecimalChar = u',';

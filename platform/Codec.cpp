@@ -1,9 +1,9 @@
 #include "platform/Codec.h"
 
+#include <array>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QHash>
-#include <array>
 
 namespace {
 // Debian's Qt knows this code page only through ICU, by name.
@@ -13,7 +13,8 @@ const std::array<char16_t, 256>& table() {
     static const std::array<char16_t, 256> t = [] {
         std::array<char16_t, 256> r{};
         QByteArray all(256, '\0');
-        for (int i = 0; i < 256; ++i) all[i] = char(i);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
         QStringDecoder dec(kName);
         QString s = dec.isValid() ? dec(all) : QString();
         for (int i = 0; i < 256; ++i)
@@ -28,14 +29,17 @@ const std::array<char16_t, 256>& table() {
 }
 } // namespace
 
-QChar Win1252Char(unsigned char byte) { return QChar(table()[byte]); }
+QChar Win1252Char(unsigned char byte) {
+    return QChar(table()[byte]);
+}
 
 QString FromWin1252(const QByteArray& bytes) {
     const auto& t = table();
     QString out;
     out.resize(bytes.size());
     QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) d[i] = QChar(t[static_cast<unsigned char>(bytes[i])]);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(t[static_cast<unsigned char>(bytes[i])]);
     return out;
 }
 
@@ -43,7 +47,8 @@ QByteArray ToWin1252(const QString& text) {
     static const QHash<char16_t, char> reverse = [] {
         QHash<char16_t, char> r;
         const auto& t = table();
-        for (int i = 255; i >= 0; --i) r.insert(t[i], char(i));
+        for (int i = 255; i >= 0; --i)
+            r.insert(t[i], char(i));
         return r;
     }();
     QByteArray out;

@@ -3,11 +3,11 @@
 #include "platform/IniFile.h"
 #include "platform/ProductNames.h"
 
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <memory>
 
 namespace {
 const QString kSection = QStringLiteral("Ports");
@@ -19,8 +19,8 @@ QString canonical(const QString& path) {
 } // namespace
 
 QString ComPortTable::DefaultFileName() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + CurrentProductNames().ConfigFolder +
-           QStringLiteral("/comports.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           CurrentProductNames().ConfigFolder + QStringLiteral("/comports.ini");
 }
 
 ComPortTable& ComPortTable::Instance() {
@@ -28,7 +28,8 @@ ComPortTable& ComPortTable::Instance() {
     static std::unique_ptr<ComPortTable> table;
     static QString tableEnv;
     const QString variable = CurrentProductNames().PortTableVariable;
-    const QString env = variable.isEmpty() ? QString() : qEnvironmentVariable(variable.toLocal8Bit().constData());
+    const QString env =
+        variable.isEmpty() ? QString() : qEnvironmentVariable(variable.toLocal8Bit().constData());
     if (!table || env != tableEnv) {
         tableEnv = env;
         if (!env.isEmpty()) {
@@ -42,7 +43,8 @@ ComPortTable& ComPortTable::Instance() {
 }
 
 ComPortTable::ComPortTable(QString fileName, bool fixed, QString devRoot, QString sysRoot)
-    : FFileName(std::move(fileName)), FFixed(fixed), FDevRoot(std::move(devRoot)), FSysRoot(std::move(sysRoot)) {}
+    : FFileName(std::move(fileName)), FFixed(fixed), FDevRoot(std::move(devRoot)),
+      FSysRoot(std::move(sysRoot)) {}
 
 QString ComPortTable::DevicePath(int n) const {
     if (n < 1 || n > MaxPort) return {};
@@ -75,7 +77,8 @@ int ComPortTable::NumberOf(const QString& devicePath, bool assign) {
 void ComPortTable::Refresh() {
     if (FFixed) return;
     static const QRegularExpression names(QStringLiteral("^(ttyS|ttyUSB|ttyACM|rfcomm)[0-9]+$"));
-    const QStringList ttys = QDir(FSysRoot + QStringLiteral("/class/tty")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList ttys =
+        QDir(FSysRoot + QStringLiteral("/class/tty")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QStringList devices;
     for (const QString& t : ttys) {
         if (!names.match(t).hasMatch()) continue;
@@ -95,7 +98,8 @@ void ComPortTable::Refresh() {
         return ma.captured(2).toInt() < mb.captured(2).toInt();
     });
     try {
-        for (const QString& d : devices) NumberOf(d, true);
+        for (const QString& d : devices)
+            NumberOf(d, true);
     } catch (const IniFileError&) {
         // Without a writable table the ports simply get no new numbers.
     }

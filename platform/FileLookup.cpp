@@ -7,7 +7,8 @@ QString FindFileNoCase(const QString& folder, const QString& name) {
     const QString exact = folder + name;
     if (QFileInfo::exists(exact)) return exact;
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + e;
     return exact;

@@ -52,7 +52,9 @@ bool isKeyLine(const QString& line, QString* key, QString* value) {
     return !t.left(eq).trimmed().isEmpty();
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Index of the first line of the first section of that name, or -1.
 qsizetype findSection(const QStringList& lines, const QString& section) {
@@ -66,7 +68,8 @@ qsizetype findSection(const QStringList& lines, const QString& section) {
 // One past the last line belonging to the section starting at `start`.
 qsizetype sectionEnd(const QStringList& lines, qsizetype start) {
     qsizetype i = start + 1;
-    while (i < lines.size() && !isSectionLine(lines[i], nullptr)) ++i;
+    while (i < lines.size() && !isSectionLine(lines[i], nullptr))
+        ++i;
     return i;
 }
 
@@ -154,7 +157,9 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
     return findValue(readLines(FFileName), section, key, nullptr);
 }
 
-bool IniFile::SectionExists(const QString& section) const { return findSection(readLines(FFileName), section) >= 0; }
+bool IniFile::SectionExists(const QString& section) const {
+    return findSection(readLines(FFileName), section) >= 0;
+}
 
 QStringList IniFile::ReadSectionKeys(const QString& section) const {
     const QStringList lines = readLines(FFileName);
@@ -208,7 +213,8 @@ void setValue(QStringList& lines, const QString& section, const QString& key, co
         } else {
             qsizetype e = sectionEnd(lines, s);
             // After the section's last non-blank line, so blank separators stay where they were.
-            while (e - 1 > s && lines[e - 1].trimmed().isEmpty()) --e;
+            while (e - 1 > s && lines[e - 1].trimmed().isEmpty())
+                --e;
             lines.insert(e, line);
         }
     }
@@ -223,7 +229,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 
 void IniFile::WriteValues(const QList<IniValue>& values) {
     QStringList lines = linesForWrite(FFileName);
-    for (const IniValue& v : values) setValue(lines, v.Section, v.Key, v.Value);
+    for (const IniValue& v : values)
+        setValue(lines, v.Section, v.Key, v.Value);
     writeLines(FFileName, lines);
 }
 

@@ -2,9 +2,9 @@
 // Windows profile-string files: sections and keys without regard to case, the first
 // match counts, values raw, the file read afresh for every call, a write touching only
 // its own line. Text is Windows-1252 with CR LF line ends.
-#include <QString>
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <stdexcept>
 

@@ -20,7 +20,8 @@ QString InstanceLock::LockFolder() {
     const QByteArray d = QFile::encodeName(dir);
     ::mkdir(d.constData(), 0700);
     struct stat st {};
-    if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
+    if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
         return {};
     return dir;
 }

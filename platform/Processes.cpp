@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -117,9 +117,10 @@ int ShellOpen(const QString& fileName) {
     QTemporaryDir dir;
     if (!dir.isValid()) return 31;
     const QString status = dir.filePath(QStringLiteral("status"));
-    const QString script = QStringLiteral("\"$1\" \"$2\" >/dev/null 2>&1; echo $? > \"$3.tmp\"; mv \"$3.tmp\" \"$3\"");
-    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), opener,
-                                                             fileName, status}))
+    const QString script =
+        QStringLiteral("\"$1\" \"$2\" >/dev/null 2>&1; echo $? > \"$3.tmp\"; mv \"$3.tmp\" \"$3\"");
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script,
+                                                             QStringLiteral("sh"), opener, fileName, status}))
         return 31;
     QElapsedTimer t;
     t.start();

@@ -7,6 +7,10 @@ ProductNames& names() {
 }
 } // namespace
 
-void SetProductNames(const ProductNames& n) { names() = n; }
+void SetProductNames(const ProductNames& n) {
+    names() = n;
+}
 
-const ProductNames& CurrentProductNames() { return names(); }
+const ProductNames& CurrentProductNames() {
+    return names();
+}

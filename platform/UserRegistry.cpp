@@ -9,7 +9,9 @@
 
 namespace {
 
-QString AddSeparator(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+QString AddSeparator(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
 
 } // namespace
 
@@ -32,7 +34,8 @@ UserRegistry::UserRegistry(const QString& path) {
     // Key names ignore case as in the Windows registry: an existing folder, file or
     // group is found whatever its case; a new one takes the spelling as written.
     // (QSettings' native format on this system is this INI file.)
-    const QString root = AddSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    const QString root =
+        AddSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     const QString folder = FindFileNoCase(root, organisation);
     const QString file = FindFileNoCase(AddSeparator(folder), application + QStringLiteral(".conf"));
     FSettings = std::make_unique<QSettings>(file, QSettings::IniFormat);
@@ -50,7 +53,9 @@ UserRegistry::UserRegistry(const QString& path) {
     FGroup = groups.join(u'/');
 }
 
-bool UserRegistry::ValueExists(const QString& name) const { return FSettings->contains(name); }
+bool UserRegistry::ValueExists(const QString& name) const {
+    return FSettings->contains(name);
+}
 
 QString UserRegistry::ReadString(const QString& name, const QString& Default) const {
     return FSettings->value(name, Default).toString();
@@ -62,10 +67,18 @@ int UserRegistry::ReadInteger(const QString& name, int Default) const {
     return ok ? v : Default;
 }
 
-void UserRegistry::WriteString(const QString& name, const QString& value) { FSettings->setValue(name, value); }
+void UserRegistry::WriteString(const QString& name, const QString& value) {
+    FSettings->setValue(name, value);
+}
 
-void UserRegistry::WriteInteger(const QString& name, int value) { FSettings->setValue(name, value); }
+void UserRegistry::WriteInteger(const QString& name, int value) {
+    FSettings->setValue(name, value);
+}
 
-void UserRegistry::Sync() { FSettings->sync(); }
+void UserRegistry::Sync() {
+    FSettings->sync();
+}
 
-QString UserRegistry::FileName() const { return FSettings->fileName(); }
+QString UserRegistry::FileName() const {
+    return FSettings->fileName();
+}

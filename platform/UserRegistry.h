@@ -1,9 +1,9 @@
 #pragma once
 // HKEY_CURRENT_USER\Software\<Key>\<Section>, kept by QSettings in the user's
 // configuration folder (organisation = Key, application = Section).
+#include <memory>
 #include <QSettings>
 #include <QString>
-#include <memory>
 
 class UserRegistry {
 public:

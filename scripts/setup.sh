@@ -14,6 +14,7 @@ packages=(
   socat poppler-utils zbar-tools xdg-utils locales qt6-translations-l10n
   libusb-1.0-0-dev
   clang-14 libclang-rt-14-dev shapelib
+  xvfb openbox xdotool x11-utils clang-format
 )
 
 missing=()
@@ -41,9 +42,9 @@ fi
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   if [[ -n "${KOVIN_SANITIZE:-}" ]]; then
     # The sanitizer build (address, undefined behaviour, and the fuzz targets) needs clang.
-    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVIN_SANITIZE=ON
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVIN_SANITIZE=ON -DKOVIN_WERROR=ON
   else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVIN_WERROR=ON
   fi
 fi
 cmake --build "$build" --parallel "$(nproc)"

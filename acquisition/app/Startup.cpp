@@ -16,7 +16,8 @@ QString GuardLocale;
 } // namespace
 
 QString AlreadyRunningText(const QString& localeText) {
-    if (localeText == QLatin1String("00000407")) return QStringLiteral("Programm läuft schon auf diesem Arbeitsplatz!");
+    if (localeText == QLatin1String("00000407"))
+        return QStringLiteral("Programm läuft schon auf diesem Arbeitsplatz!");
     if (localeText == QLatin1String("00000409")) return QStringLiteral("Program is already running!");
     if (localeText == QLatin1String("00000410")) return QStringLiteral("Programma già che funziona!");
     if (localeText == QLatin1String("0000041D")) return QStringLiteral("Program is already running!");
@@ -42,4 +43,6 @@ void CheckSingleInstance() {
     ::_exit(0);
 }
 
-void ReleaseSingleInstance() { GuardLock.Release(); }
+void ReleaseSingleInstance() {
+    GuardLock.Release();
+}

@@ -11,10 +11,10 @@ QString valueText(const TMeasurementSet& m, int channel, int decimals, const QSt
 
 } // namespace
 
-TLiveValueTexts LiveValueTexts(const TMeasurementSet& Values, bool ShowMg) {
+TLiveValueTexts LiveValueTexts(const TMeasurementSet& Values, bool mg) {
     const QString celsius = QStringLiteral(" °C");
     const QString vol = QStringLiteral(" Vol%");
-    const QString tox = ShowMg ? QStringLiteral(" mg/m³") : QStringLiteral(" ppm");
+    const QString tox = mg ? QStringLiteral(" mg/m³") : QStringLiteral(" ppm");
     TLiveValueTexts t;
     t.Tg = valueText(Values, chTG, 0, celsius);
     t.TL = valueText(Values, chTL, 1, celsius);

@@ -5,23 +5,48 @@
 #include "platform/IniFile.h"
 #include "platform/ProductNames.h"
 
-#include <QFileInfo>
 #include <cstring>
+#include <QFileInfo>
 
-void TMeasurementSet::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+void TMeasurementSet::Clear() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
 
 TMeasurementSet MeasuredValues{};
 TMeasurementSet PendingValues{};
 
-const std::array<QString, ChannelCount + 1> UnitsPpm = {
-    QString(), QStringLiteral("V%"), QStringLiteral("V%"), QStringLiteral("ppm"), QStringLiteral("ppm"),
-    QStringLiteral("ppm"), QStringLiteral("ppm"), QStringLiteral("ppm"), QStringLiteral("°C"), QStringLiteral("°C"),
-    QString(), QStringLiteral("%"), QStringLiteral("hPa"), QStringLiteral("%"), QStringLiteral("V%")};
-const std::array<QString, ChannelCount + 1> UnitsMg = {
-    QString(), QStringLiteral("V%"), QStringLiteral("V%"), QStringLiteral("mg"), QStringLiteral("mg"),
-    QStringLiteral("mg"), QStringLiteral("mg"), QStringLiteral("mg"), QStringLiteral("°C"), QStringLiteral("°C"),
-    QString(), QStringLiteral("%"), QStringLiteral("hPa"), QStringLiteral("%"), QStringLiteral("V%")};
-const std::array<double, ChannelCount + 1> MgFactor = {0, 1, 1, 1.25, 1.34, 2.05, 2.05, 2.86, 1, 1, 1, 1, 1, 1, 1};
+const std::array<QString, ChannelCount + 1> UnitsPpm = {QString(),
+                                                        QStringLiteral("V%"),
+                                                        QStringLiteral("V%"),
+                                                        QStringLiteral("ppm"),
+                                                        QStringLiteral("ppm"),
+                                                        QStringLiteral("ppm"),
+                                                        QStringLiteral("ppm"),
+                                                        QStringLiteral("ppm"),
+                                                        QStringLiteral("°C"),
+                                                        QStringLiteral("°C"),
+                                                        QString(),
+                                                        QStringLiteral("%"),
+                                                        QStringLiteral("hPa"),
+                                                        QStringLiteral("%"),
+                                                        QStringLiteral("V%")};
+const std::array<QString, ChannelCount + 1> UnitsMg = {QString(),
+                                                       QStringLiteral("V%"),
+                                                       QStringLiteral("V%"),
+                                                       QStringLiteral("mg"),
+                                                       QStringLiteral("mg"),
+                                                       QStringLiteral("mg"),
+                                                       QStringLiteral("mg"),
+                                                       QStringLiteral("mg"),
+                                                       QStringLiteral("°C"),
+                                                       QStringLiteral("°C"),
+                                                       QString(),
+                                                       QStringLiteral("%"),
+                                                       QStringLiteral("hPa"),
+                                                       QStringLiteral("%"),
+                                                       QStringLiteral("V%")};
+const std::array<double, ChannelCount + 1> MgFactor = {0, 1, 1, 1.25, 1.34, 2.05, 2.05, 2.86,
+                                                       1, 1, 1, 1,    1,    1,    1};
 const std::array<bool, ChannelCount + 1> Referenced = {false, false, false, true,  true,  true,  true, true,
                                                        false, false, false, false, false, false, false};
 
@@ -44,7 +69,9 @@ void InitProgramPaths(const QString& executablePath) {
     SetProductNames({QStringLiteral("KOVIN"), QStringLiteral("KOVIN_COMPORT_TABLE")});
 }
 
-QString SettingsFileName() { return FindFileNoCase(ProgramDir, QStringLiteral("Kovin.ini")); }
+QString SettingsFileName() {
+    return FindFileNoCase(ProgramDir, QStringLiteral("Kovin.ini"));
+}
 
 void ResetSettingsToInitial() {
     DataPath.clear();
@@ -68,7 +95,8 @@ void ReadSettings() {
     O2Reference = ini.ReadBool(main, QStringLiteral("BEZUG"), false);
     BonusAllowed = ini.ReadBool(main, QStringLiteral("BONUS"), false);
     TcpButtonVisible = ini.ReadBool(main, QStringLiteral("TcpButton"), false);
-    O2ReferenceValue = StrToFloatLoose(ini.ReadString(main, QStringLiteral("Bezugo2"), QStringLiteral("3.0")));
+    O2ReferenceValue =
+        StrToFloatLoose(ini.ReadString(main, QStringLiteral("Bezugo2"), QStringLiteral("3.0")));
     ActivityO2 = StrToFloatLoose(ini.ReadString(tab, QStringLiteral("AktivO2"), QStringLiteral("20.0")));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Process-wide data of the acquisition program: the measurement sets, the channel
 // tables and the general settings with their file.
-#include <QString>
 #include <array>
 #include <cstdint>
+#include <QString>
 #include <stdexcept>
 
 inline constexpr int ChannelCount = 14;
@@ -33,7 +33,20 @@ struct TMeasurementSet {
 };
 
 enum Channel : int {
-    chO2 = 1, chCO2, chCO, chNO, chNO2, chNOx, chSO2, chTL, chTG, chLambda, chEta, chP, chQA, chO2Ref
+    chO2 = 1,
+    chCO2,
+    chCO,
+    chNO,
+    chNO2,
+    chNOx,
+    chSO2,
+    chTL,
+    chTG,
+    chLambda,
+    chEta,
+    chP,
+    chQA,
+    chO2Ref
 };
 
 extern TMeasurementSet MeasuredValues;

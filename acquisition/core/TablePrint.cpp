@@ -44,14 +44,16 @@ private:
 
 } // namespace
 
-TTablePrintout MakeTablePrintout(TDbfTable& table, const QStringList& T, int level, const QString& tableName) {
+TTablePrintout MakeTablePrintout(TDbfTable& table, const QStringList& T, int level,
+                                 const QString& tableName) {
     const QString unitField = QStringLiteral("EinheitTOX");
     const QString refField = QStringLiteral("BezugO2");
     TTablePrintout out;
     QStringList& lines = out.Lines;
     auto AddPrintCommand = [&lines](const QString& line) { lines.append(line); };
     auto AddLines = [&lines](std::initializer_list<QString> more) {
-        for (const QString& l : more) lines.append(l);
+        for (const QString& l : more)
+            lines.append(l);
     };
 
     table.First();
@@ -63,14 +65,15 @@ TTablePrintout MakeTablePrintout(TDbfTable& table, const QStringList& T, int lev
         if (level >= 4) refO2 = table.FieldByName(refField).AsString();
 
         AddLines({QStringLiteral("ORL"), QStringLiteral("ML020"), QStringLiteral("H+"),
-                  QStringLiteral("ZE012   Arial"), QStringLiteral("T+") + tableName,
-                  QStringLiteral("NL"), QStringLiteral("ZE008i  Arial")});
+                  QStringLiteral("ZE012   Arial"), QStringLiteral("T+") + tableName, QStringLiteral("NL"),
+                  QStringLiteral("ZE008i  Arial")});
         // The title row and the unit row, one cell per column of the body.
         AddLines({QStringLiteral("TR007") + T.value(6), QStringLiteral("TL030") + T.value(7)});
         for (const QString& title :
-             {T.value(8), QStringLiteral("O2"), QStringLiteral("CO2"), QStringLiteral("CO"), QStringLiteral("NO"),
-              QStringLiteral("SO2"), QStringLiteral("NO2"), QStringLiteral("NOx"), T.value(9), T.value(10),
-              QStringLiteral("P"), QStringLiteral("Lambda"), QStringLiteral("Eta"), QStringLiteral("Qa")})
+             {T.value(8), QStringLiteral("O2"), QStringLiteral("CO2"), QStringLiteral("CO"),
+              QStringLiteral("NO"), QStringLiteral("SO2"), QStringLiteral("NO2"), QStringLiteral("NOx"),
+              T.value(9), T.value(10), QStringLiteral("P"), QStringLiteral("Lambda"), QStringLiteral("Eta"),
+              QStringLiteral("Qa")})
             AddPrintCommand(QStringLiteral("TR015") + title);
         AddLines({QStringLiteral("NL"), QStringLiteral("TR007"), QStringLiteral("TL030")});
         const QString tox = u'/' + unit;
@@ -99,6 +102,7 @@ TTablePrintout MakeTablePrintout(TDbfTable& table, const QStringList& T, int lev
 }
 
 QString MixedUnitsWarning() {
-    return German ? QStringLiteral("ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
-                  : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referenced");
+    return German
+               ? QStringLiteral("ACHTUNG : In der Datei befinden sich gemischte Einheiten ppm,mg, mg bezogen")
+               : QStringLiteral("ATTENTION : Mixed Units in file, ppm,mg, mg referenced");
 }

@@ -15,7 +15,8 @@ struct TTablePrintout {
 // `Titles` are the table window's texts (index 6 to 10 name the first columns and the
 // temperatures); `Level` is the table's level. Leaves the table on its first record,
 // with its grid updates resumed, also when the engine throws (DbfError).
-TTablePrintout MakeTablePrintout(TDbfTable& Table, const QStringList& Titles, int Level, const QString& TableName);
+TTablePrintout MakeTablePrintout(TDbfTable& Table, const QStringList& Titles, int Level,
+                                 const QString& TableName);
 
 // The warning shown with a printout of mixed units.
 QString MixedUnitsWarning();

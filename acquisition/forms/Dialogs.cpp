@@ -18,10 +18,11 @@
 #include <memory>
 #include <unistd.h>
 
-
 namespace {
 
-QWidget* boxParent() { return QApplication::activeWindow(); }
+QWidget* boxParent() {
+    return QApplication::activeWindow();
+}
 
 int runStandard(QMessageBox::Icon icon, const QString& title, const QString& msg, bool question) {
     QMessageBox box(icon, title, msg, QMessageBox::NoButton, boxParent());
@@ -53,7 +54,8 @@ protected:
         for (int i = 0; i < steps; ++i) {
             const int y0 = h * i / steps, y1 = h * (i + 1) / steps;
             const double f = double(i) / (steps - 1);
-            const QColor c(int(from.red() + (to.red() - from.red()) * f), int(from.green() + (to.green() - from.green()) * f),
+            const QColor c(int(from.red() + (to.red() - from.red()) * f),
+                           int(from.green() + (to.green() - from.green()) * f),
                            int(from.blue() + (to.blue() - from.blue()) * f));
             p.fillRect(0, y0, width(), y1 - y0, c);
         }
@@ -96,8 +98,12 @@ int runOwnBox(TFormDialogs::Kind kind, const QString& msg) {
 
 } // namespace
 
-void ShowError(const QString& Msg) { runStandard(QMessageBox::Critical, QStringLiteral("Fehler"), Msg, false); }
-void ShowInfo(const QString& Msg) { runStandard(QMessageBox::Information, QStringLiteral("Informationen"), Msg, false); }
+void ShowError(const QString& Msg) {
+    runStandard(QMessageBox::Critical, QStringLiteral("Fehler"), Msg, false);
+}
+void ShowInfo(const QString& Msg) {
+    runStandard(QMessageBox::Information, QStringLiteral("Informationen"), Msg, false);
+}
 bool AskYesNo(const QString& Msg) {
     return runStandard(QMessageBox::Question, QStringLiteral("Bestätigung"), Msg, true) == 1;
 }
@@ -136,7 +142,8 @@ void TFormDialogs::Prepare(Kind kind, const QString& Msg) {
     const QFontMetrics fm(Label1->font());
     int textWidth = 0;
     const QStringList lines = Msg.split(u'\n');
-    for (const QString& l : lines) textWidth = std::max(textWidth, fm.horizontalAdvance(l));
+    for (const QString& l : lines)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(l));
     Label1->resize(textWidth, fm.height() * int(lines.size()));
     const int labelBottom = Label1->y() + Label1->height();
     const int panelWidth = std::max(200, Label1->x() + Label1->width() + 20);
@@ -164,11 +171,16 @@ void TFormDialogs::Prepare(Kind kind, const QString& Msg) {
     Panel->setGeometry(0, 0, panelWidth, panelHeight);
     setFixedSize(panelWidth, panelHeight);
     // Centred on the screen.
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - QPoint(panelWidth / 2, panelHeight / 2));
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(panelWidth / 2, panelHeight / 2));
 }
 
-void ErrorDialog(const QString& Msg) { runOwnBox(TFormDialogs::Kind::Error, Msg); }
-void InfoDialog(const QString& Msg) { runOwnBox(TFormDialogs::Kind::Info, Msg); }
+void ErrorDialog(const QString& Msg) {
+    runOwnBox(TFormDialogs::Kind::Error, Msg);
+}
+void InfoDialog(const QString& Msg) {
+    runOwnBox(TFormDialogs::Kind::Info, Msg);
+}
 bool QuestionDialog(const QString& Msg) {
     return runOwnBox(TFormDialogs::Kind::Question, Msg) == TFormDialogs::mrYes;
 }

@@ -33,7 +33,6 @@ public:
     void Prepare(Kind kind, const QString& Msg);
 };
 
-
 void ErrorDialog(const QString& Msg);
 void InfoDialog(const QString& Msg);
 bool QuestionDialog(const QString& Msg);

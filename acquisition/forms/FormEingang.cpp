@@ -114,10 +114,10 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     }
     topLayout->addWidget(GroupManual);
 
-    auto button = [](QPushButton*& b, QWidget* parent, const char* name, const QString& caption) {
-        b = new QPushButton(caption, parent);
+    auto button = [](QPushButton*& b, QWidget* box, const char* name, const QString& caption) {
+        b = new QPushButton(caption, box);
         b->setObjectName(QLatin1String(name));
-        parent->layout()->addWidget(b);
+        box->layout()->addWidget(b);
     };
     GroupUsb = new QGroupBox(QStringLiteral("USB"), top);
     GroupUsb->setObjectName(QStringLiteral("GroupUsb"));
@@ -212,12 +212,12 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     Pump.Dongle = FormDongle;
     if (FormTCP) Pump.Bridge = &FormTCP->Client;
     Pump.Inform = [](const QString& text) { ShowInfo(text); };
-    Pump.BridgeDevicesListed = [this](const QStringList& labels) {
-        for (const QString& l : labels)
-            if (cmbListVX2400->findText(l, Qt::MatchExactly) < 0) cmbListVX2400->addItem(l);
-        if (labels.size() == 1) {
-            cmbListVX2400->setCurrentIndex(cmbListVX2400->findText(labels.first(), Qt::MatchExactly));
-            cmbListVX2400->setEditText(labels.first());
+    Pump.BridgeDevicesListed = [this](const QStringList& devices) {
+        for (const QString& label : devices)
+            if (cmbListVX2400->findText(label, Qt::MatchExactly) < 0) cmbListVX2400->addItem(label);
+        if (devices.size() == 1) {
+            cmbListVX2400->setCurrentIndex(cmbListVX2400->findText(devices.first(), Qt::MatchExactly));
+            cmbListVX2400->setEditText(devices.first());
         }
     };
     Pump.BridgeEnded = [this] {

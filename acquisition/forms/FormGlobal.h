@@ -24,7 +24,6 @@ public:
     TImageList* Toolimages;
 };
 
-
 // Picture indexes the windows use.
 namespace ToolImage {
 inline constexpr int Exit = 0;

@@ -1,26 +1,26 @@
 #include "acquisition/forms/FormMain.h"
 #include "acquisition/forms/Formlang.h"
 
-#include "acquisition/forms/AboutBox.h"
-#include "acquisition/forms/Dialogs.h"
 #include "acquisition/core/FileCopy.h"
 #include "acquisition/core/ProcessControl.h"
-#include "acquisition/forms/FormDisclaim.h"
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/AboutBox.h"
+#include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormDiagramm.h"
+#include "acquisition/forms/FormDisclaim.h"
+#include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormKonfig.h"
-#include "common/Helpers.h"
-#include "acquisition/core/Settings.h"
-#include "acquisition/forms/TableWindow.h"
-#include "acquisition/forms/FormEingang.h"
-#include "acquisition/forms/FormTCP.h"
-#include "acquisition/link/FormDongle.h"
-#include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormProfile.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/forms/TableWindow.h"
+#include "acquisition/link/FormDongle.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
-#include "platform/IniFile.h"
+#include "common/Helpers.h"
 #include "platform/gui/PlacementStore.h"
+#include "platform/IniFile.h"
 #include "platform/StrHolder.h"
 
 #include <QApplication>
@@ -41,7 +41,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -92,11 +91,16 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     auto* bar = new QHBoxLayout(ElPanelMainTop);
     bar->setContentsMargins(4, 5, 21, 5);
     bar->setSpacing(0);
-    BtExit = toolButton("BtExit", QStringLiteral("Ende"), QStringLiteral("Programm beenden"), ToolImage::Exit);
-    BtAnzeige = toolButton("BtAnzeige", QStringLiteral("Anzeige"), QStringLiteral("Datenanzeige"), ToolImage::Display);
-    BtOpen = toolButton("BtOpen", QStringLiteral("Datentabelle"), QStringLiteral("Meßdaten Öffnen"), ToolImage::Table);
-    BtDiagramm = toolButton("BtDiagramm", QStringLiteral("Diagramm"), QStringLiteral("Diagramm"), ToolImage::Chart);
-    for (QToolButton* b : {BtExit, BtAnzeige, BtOpen, BtDiagramm}) bar->addWidget(b);
+    BtExit =
+        toolButton("BtExit", QStringLiteral("Ende"), QStringLiteral("Programm beenden"), ToolImage::Exit);
+    BtAnzeige = toolButton("BtAnzeige", QStringLiteral("Anzeige"), QStringLiteral("Datenanzeige"),
+                           ToolImage::Display);
+    BtOpen = toolButton("BtOpen", QStringLiteral("Datentabelle"), QStringLiteral("Meßdaten Öffnen"),
+                        ToolImage::Table);
+    BtDiagramm =
+        toolButton("BtDiagramm", QStringLiteral("Diagramm"), QStringLiteral("Diagramm"), ToolImage::Chart);
+    for (QToolButton* b : {BtExit, BtAnzeige, BtOpen, BtDiagramm})
+        bar->addWidget(b);
     bar->addSpacing(50);
     PanelAktiv = new QLabel(QStringLiteral("Daten aktiv"), ElPanelMainTop);
     PanelAktiv->setObjectName(QStringLiteral("PanelAktiv"));
@@ -144,7 +148,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     Opendialog->setObjectName(QStringLiteral("Opendialog"));
     Opendialog->setOption(QFileDialog::DontUseNativeDialog);
     Opendialog->setOption(QFileDialog::HideNameFilterDetails);
-    Opendialog->setNameFilters({QStringLiteral("Messdaten *.dbf (*.dbf *.DBF)"), QStringLiteral("Alle Dateien (*)")});
+    Opendialog->setNameFilters(
+        {QStringLiteral("Messdaten *.dbf (*.dbf *.DBF)"), QStringLiteral("Alle Dateien (*)")});
     Opendialog->setDefaultSuffix(QStringLiteral("DBF"));
     Opendialog->setAcceptMode(QFileDialog::AcceptOpen);
     Opendialog->setFileMode(QFileDialog::AnyFile); // a new name may be typed
@@ -184,7 +189,8 @@ TFormMain::~TFormMain() {
     if (FormMain == this) FormMain = nullptr;
 }
 
-QToolButton* TFormMain::toolButton(const char* name, const QString& caption, const QString& hint, int picture) {
+QToolButton* TFormMain::toolButton(const char* name, const QString& caption, const QString& hint,
+                                   int picture) {
     auto* b = new QToolButton(ElPanelMainTop);
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
@@ -220,15 +226,18 @@ void TFormMain::buildMenu() {
     MnDatei->setObjectName(QStringLiteral("File1"));
     MnDatei->menuAction()->setStatusTip(QStringLiteral("Dateibefehle"));
     FileNewItem = item(MnDatei, "FileNewItem", QStringLiteral("&Neu"), QStringLiteral("Neue Datei erzeugen"));
-    FileOpenItem = item(MnDatei, "FileOpenItem", QStringLiteral("Ö&ffnen"), QStringLiteral("Existierende Datei öffnen"));
+    FileOpenItem =
+        item(MnDatei, "FileOpenItem", QStringLiteral("Ö&ffnen"), QStringLiteral("Existierende Datei öffnen"));
     FileOpenItem->setEnabled(false);
-    FileCloseItem = item(MnDatei, "FileCloseItem", QStringLiteral("S&chließen"), QStringLiteral("Aktuelle Datei schließen"));
+    FileCloseItem = item(MnDatei, "FileCloseItem", QStringLiteral("S&chließen"),
+                         QStringLiteral("Aktuelle Datei schließen"));
     MnDiagramm = item(MnDatei, "MnDiagramm", QStringLiteral("Diagramm"));
     MnDatei->addSeparator();
     MnDruck = item(MnDatei, "MnDruck", QStringLiteral("Drucken"));
     DruckerSetup1 = item(MnDatei, "DruckerSetup1", QStringLiteral("Drucker Setup"));
     MnDatei->addSeparator();
-    FileExitItem = item(MnDatei, "FileExitItem", QStringLiteral("&Beenden"), QStringLiteral("Anwendung beenden"));
+    FileExitItem =
+        item(MnDatei, "FileExitItem", QStringLiteral("&Beenden"), QStringLiteral("Anwendung beenden"));
 
     MnFenster = menuBar()->addMenu(QStringLiteral("&Fenster"));
     MnFenster->setObjectName(QStringLiteral("Window1"));
@@ -247,7 +256,8 @@ void TFormMain::buildMenu() {
     MnSonder = menuBar()->addMenu(QStringLiteral("Sonderfunktionen"));
     MnSonder->setObjectName(QStringLiteral("Sonderfunktionen1"));
     MnProfile = item(MnSonder, "MnProfile", QStringLiteral("Diagrammprofile"));
-    SerielleSchnittstelle1 = item(MnSonder, "SerielleSchnittstelle1", QStringLiteral("Serielle Schnittstelle"));
+    SerielleSchnittstelle1 =
+        item(MnSonder, "SerielleSchnittstelle1", QStringLiteral("Serielle Schnittstelle"));
     MnKonfig = item(MnSonder, "MnKonfig", QStringLiteral("Programmkonfiguration"));
 
     Sprache1 = menuBar()->addMenu(QStringLiteral("Sprache"));
@@ -308,7 +318,8 @@ void TFormMain::fillWindowList() {
 
 void TFormMain::WindowMinimizeItemClick() {
     const QList<QMdiSubWindow*> windows = MdiArea->subWindowList();
-    for (qsizetype i = windows.size() - 1; i >= 0; --i) windows[i]->showMinimized();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i)
+        windows[i]->showMinimized();
 }
 
 void TFormMain::DruckerSetup1Click() {
@@ -324,8 +335,7 @@ void TFormMain::FormShow() {
 
 void TFormMain::FormActivate() {
     btnTCP->setVisible(TcpButtonVisible);
-    if (FormEingang && FormEingang->EditComport->currentText().isEmpty())
-        InfoDialog(T->Strings[4]);
+    if (FormEingang && FormEingang->EditComport->currentText().isEmpty()) InfoDialog(T->Strings[4]);
 }
 
 bool TFormMain::event(QEvent* e) {
@@ -346,7 +356,8 @@ bool TFormMain::event(QEvent* e) {
         const bool back = FModalSeen;
         FModalSeen = false;
         const bool r = QMainWindow::event(e);
-        if (!back && !FClosing) QTimer::singleShot(0, this, [this] {
+        if (!back && !FClosing)
+            QTimer::singleShot(0, this, [this] {
                 if (isActiveWindow() && !QApplication::activeModalWidget()) FormActivate();
             });
         return r;
@@ -359,14 +370,16 @@ bool TFormMain::event(QEvent* e) {
 
 void TFormMain::mousePressEvent(QMouseEvent* e) {
     // A click on the free area of the tool bar repaints the window.
-    if (ElPanelMainTop->geometry().contains(ElPanelMainTop->parentWidget()->mapFrom(this, e->position().toPoint())))
+    if (ElPanelMainTop->geometry().contains(
+            ElPanelMainTop->parentWidget()->mapFrom(this, e->position().toPoint())))
         update();
     QMainWindow::mousePressEvent(e);
 }
 
 void TFormMain::UpdateMenuItems() {
     const bool children = !MdiArea->subWindowList().isEmpty();
-    for (QAction* a : {FileCloseItem, WindowCascadeItem, WindowTileItem, WindowArrangeItem, WindowMinimizeItem})
+    for (QAction* a :
+         {FileCloseItem, WindowCascadeItem, WindowTileItem, WindowArrangeItem, WindowMinimizeItem})
         a->setEnabled(children);
     QMdiSubWindow* active = MdiArea->activeSubWindow();
     const bool table = active && qobject_cast<TFormdaten*>(active->widget());
@@ -375,8 +388,9 @@ void TFormMain::UpdateMenuItems() {
 }
 
 void TFormMain::Timer1Timer() {
-    const bool linked = FormEingang && ((FormEingang->Serial && FormEingang->Serial->Active) ||
-                                        (FormTCP && FormTCP->Client.Connected) || (FormDongle && FormDongle->MldpConnected));
+    const bool linked =
+        FormEingang && ((FormEingang->Serial && FormEingang->Serial->Active) ||
+                        (FormTCP && FormTCP->Client.Connected) || (FormDongle && FormDongle->MldpConnected));
     const bool lit = linked && TicksSinceData < 10;
     if (PanelAktiv->isHidden() == lit) PanelAktiv->setVisible(lit);
 }

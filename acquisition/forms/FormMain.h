@@ -88,4 +88,3 @@ private:
     bool FModalSeen = false;
     bool FClosing = false;
 };
-

@@ -1,11 +1,11 @@
 #include "acquisition/forms/FormPrint.h"
 
 #include "acquisition/forms/Dialogs.h"
-#include "common/Helpers.h"
 #include "acquisition/forms/Report.h"
-#include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/forms/ReportIcons.h"
+#include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/reports/ReportFile.h"
+#include "common/Helpers.h"
 #include "platform/gui/PlacementStore.h"
 
 #include <QApplication>
@@ -277,9 +277,13 @@ QPrinter& TFormPrint::Printer() {
     return *FPrinter;
 }
 
-void TPreviewEngine::CaptionChanged() { FForm.CaptionChanged(); }
+void TPreviewEngine::CaptionChanged() {
+    FForm.CaptionChanged();
+}
 
-void TPreviewEngine::OrientationChanged() { FForm.OrientationChanged(); }
+void TPreviewEngine::OrientationChanged() {
+    FForm.OrientationChanged();
+}
 
 void TFormPrint::CaptionChanged() {
     setWindowTitle(Engine.FCaption);
@@ -408,7 +412,8 @@ void TFormPrint::Image1Paint(QPainter& Painter) {
 
 void TFormPrint::UpdatePageDisplay() {
     Engine.FCurrentPage = EnsureRange(Engine.FCurrentPage, 0, Engine.FLastPage);
-    EditSeite->setText(QString::number(Engine.FCurrentPage + 1) + u'/' + QString::number(Engine.FLastPage + 1));
+    EditSeite->setText(QString::number(Engine.FCurrentPage + 1) + u'/' +
+                       QString::number(Engine.FLastPage + 1));
     ButtonSeitezur->setEnabled(Engine.FCurrentPage > 0);
     ButtonSeiteVor->setEnabled(Engine.FCurrentPage < Engine.FLastPage);
 }
@@ -589,7 +594,8 @@ void TFormPrint::BtEmailClick() {
     Engine.FTextMode = false;
     Engine.FCurrentPage = savedPage;
     RenderCurrentPage();
-    FMailAssistant(Engine.FMailMode, Engine.FMailSender, Engine.FMailRecipient, Engine.FMailSubject, Engine.FTextLines);
+    FMailAssistant(Engine.FMailMode, Engine.FMailSender, Engine.FMailRecipient, Engine.FMailSubject,
+                   Engine.FTextLines);
 }
 
 QString TFormPrint::askReportFile(bool Save) {
@@ -616,7 +622,8 @@ void TFormPrint::BtSaveClick() {
         OnExit restoreCursor{[] { QApplication::restoreOverrideCursor(); }};
         saved = SaveReportFile(Engine, file, error);
     }
-    if (!saved) ShowError(QStringLiteral("Fehler beim Speichern von \"") + file + QStringLiteral("\": ") + error);
+    if (!saved)
+        ShowError(QStringLiteral("Fehler beim Speichern von \"") + file + QStringLiteral("\": ") + error);
 }
 
 void TFormPrint::BtLoadClick() {
@@ -644,5 +651,6 @@ void TFormPrint::LoadPrintImage(const QString& FileName) {
     Engine.FCurrentPage = 0;
     UpdatePageDisplay();
     RenderCurrentPage();
-    if (!loaded) ShowError(QStringLiteral("Fehler beim Laden von \"") + FileName + QStringLiteral("\": ") + error);
+    if (!loaded)
+        ShowError(QStringLiteral("Fehler beim Laden von \"") + FileName + QStringLiteral("\": ") + error);
 }

@@ -2,8 +2,8 @@
 
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/IconResources.h"
-#include "platform/IniFile.h"
 #include "platform/dbf/DbfTable.h"
+#include "platform/IniFile.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

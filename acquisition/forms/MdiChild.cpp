@@ -12,7 +12,9 @@ TMdiChild::TMdiChild(QWidget* form, std::function<void()> activated)
     hook();
 }
 
-bool TMdiChild::IsActive() const { return FSub && FSub->mdiArea() && FSub->mdiArea()->activeSubWindow() == FSub; }
+bool TMdiChild::IsActive() const {
+    return FSub && FSub->mdiArea() && FSub->mdiArea()->activeSubWindow() == FSub;
+}
 
 void TMdiChild::MaximizeSoon() const {
     if (!FSub) return;
@@ -32,7 +34,8 @@ void TMdiChild::hook() {
     if (FSub) disconnect(FSub, nullptr, this, nullptr);
     FSub = sub;
     if (!sub) return;
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
-        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && FActivated) FActivated();
-    });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && FActivated) FActivated();
+            });
 }

@@ -15,7 +15,8 @@ const char* const Titles[TProfileGridModel::ColumnCount] = {"Messwert", "Bezeich
 
 TProfileGridModel::TProfileGridModel(TDbfTable& Table, QObject* parent)
     : QAbstractTableModel(parent), FTable(Table) {
-    for (int c = 0; c < ColumnCount; ++c) FTitles[c] = QString::fromLatin1(Titles[c]);
+    for (int c = 0; c < ColumnCount; ++c)
+        FTitles[c] = QString::fromLatin1(Titles[c]);
     connect(&FTable, &TDbfTable::DataChanged, this, &TProfileGridModel::reset);
     connect(&FTable, &TDbfTable::RecordsAppended, this, &TProfileGridModel::reset);
     connect(&FTable, &TDbfTable::RecordChanged, this,
@@ -75,8 +76,7 @@ QVariant TProfileGridModel::data(const QModelIndex& index, int role) const {
 QVariant TProfileGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < ColumnCount ? QVariant(FTitles[section])
-                                                     : QVariant();
+        return section >= 0 && section < ColumnCount ? QVariant(FTitles[section]) : QVariant();
     const bool current =
         FTable.Active() && FTable.State() == TDbfState::Browse && FTable.RecNo() == section + 1;
     return current ? QStringLiteral("\u25B6") : QString();

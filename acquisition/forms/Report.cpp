@@ -2,7 +2,6 @@
 
 #include "acquisition/forms/FormPrint.h"
 
-
 namespace {
 // The start-up creates the window before any producer runs; a producer called without
 // it (a test, a tool) still gets a window rather than losing its report.

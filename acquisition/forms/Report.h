@@ -5,7 +5,6 @@
 #include "acquisition/forms/FormVariables.h"
 #include <QString>
 
-
 void ResetReport();
 void AddPrintCommand(const QString& Line);
 void ShowReport();

@@ -3,16 +3,16 @@
 
 #include "acquisition/forms/MdiChild.h"
 
+#include "acquisition/core/MiraImport.h"
+#include "acquisition/core/TablePrint.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormGlobal.h"
-#include "common/Helpers.h"
-#include "acquisition/forms/TableGridModel.h"
-#include "acquisition/forms/ToolBarParts.h"
-#include "acquisition/core/MiraImport.h"
-#include "acquisition/core/TablePrint.h"
 #include "acquisition/forms/FormVariables.h"
 #include "acquisition/forms/Report.h"
+#include "acquisition/forms/TableGridModel.h"
+#include "acquisition/forms/ToolBarParts.h"
+#include "common/Helpers.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/gui/PlacementStore.h"
 #include "platform/StrHolder.h"
@@ -40,7 +40,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 
 namespace {
 
@@ -386,9 +385,11 @@ void TFormdaten::Timer1Timer() {
 }
 
 void PrintTable(TFormdaten& Form) {
-    const TTablePrintout printout = MakeTablePrintout(*Form.Table, Form.T->Strings, Form.FTableLevel, Form.FTableName);
+    const TTablePrintout printout =
+        MakeTablePrintout(*Form.Table, Form.T->Strings, Form.FTableLevel, Form.FTableName);
     ResetReport();
-    for (const QString& line : printout.Lines) AddPrintCommand(line);
+    for (const QString& line : printout.Lines)
+        AddPrintCommand(line);
     if (printout.MixedUnits) ShowInfo(MixedUnitsWarning());
     ShowReport();
 }
@@ -401,7 +402,9 @@ void TFormdaten::BtDruckClick() {
     }
 }
 
-void TFormdaten::RxSpeedButton1Click() { ImportMiraNTTable(); }
+void TFormdaten::RxSpeedButton1Click() {
+    ImportMiraNTTable();
+}
 
 void TFormdaten::ImportMiraNTTable() {
     if (!Table->Active()) return;
@@ -579,4 +582,3 @@ void TFormdaten::showEvent(QShowEvent* event) {
 void TFormdaten::FormActivate() {
     FMdi->MaximizeSoon();
 }
-

@@ -1,7 +1,7 @@
 #include "acquisition/link/Parsers.h"
 
-#include "common/Helpers.h"
 #include "acquisition/link/InputState.h"
+#include "common/Helpers.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -27,7 +27,6 @@ inline constexpr std::array<int, NtCodeCount> NtChannelMap = {
     3007, 3005, 0,    3006};                                     // codes 30 to 33
 // clang-format on
 
-
 // The unit conversion of the converting parsers: ppm to mg/m³ when ShowMg is on,
 // then to the reference O2 when O2Reference is on. Reads the current O2 from
 // MeasuredValues and clears Present[Channel] there when it cannot be referenced.

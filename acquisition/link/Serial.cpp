@@ -12,19 +12,27 @@ namespace {
 
 QSerialPort::Parity toQtParity(uint8_t p) {
     switch (p) {
-    case 1: return QSerialPort::OddParity;
-    case 2: return QSerialPort::EvenParity;
-    case 3: return QSerialPort::MarkParity;
-    case 4: return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 1:
+        return QSerialPort::OddParity;
+    case 2:
+        return QSerialPort::EvenParity;
+    case 3:
+        return QSerialPort::MarkParity;
+    case 4:
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
     }
 }
 
 QSerialPort::StopBits toQtStopBits(uint8_t s) {
     switch (s) {
-    case 1: return QSerialPort::OneAndHalfStop;
-    case 2: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
+    case 1:
+        return QSerialPort::OneAndHalfStop;
+    case 2:
+        return QSerialPort::TwoStop;
+    default:
+        return QSerialPort::OneStop;
     }
 }
 
@@ -49,9 +57,13 @@ std::unique_ptr<QSerialPort> openDevice(int port, QString* error) {
 
 TSerial::TSerial() = default;
 
-TSerial::~TSerial() { dropHandle(); }
+TSerial::~TSerial() {
+    dropHandle();
+}
 
-QString TSerial::DeviceForPort(int port) { return ComPortTable::Instance().DevicePath(port); }
+QString TSerial::DeviceForPort(int port) {
+    return ComPortTable::Instance().DevicePath(port);
+}
 
 bool TSerial::PortExists() const {
     auto sp = openDevice(Port, nullptr);
@@ -99,7 +111,8 @@ void TSerial::Open() {
             if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
             FLost = true;
             FErrorText = h->errorString();
-            QMetaObject::invokeMethod(h, [h] { h->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                h, [h] { h->close(); }, Qt::QueuedConnection);
         });
     }
     XonLimBase = uint32_t(InQueueSize);
@@ -151,9 +164,10 @@ bool TSerial::applyDcb() {
     ok = Handle->setDataBits(QSerialPort::DataBits(Dcb.ByteSize)) && ok;
     ok = Handle->setParity(toQtParity(Dcb.Parity)) && ok;
     ok = Handle->setStopBits(toQtStopBits(Dcb.StopBits)) && ok;
-    const QSerialPort::FlowControl flow = Dcb.fOutX                                 ? QSerialPort::SoftwareControl
-                                          : (Dcb.fOutxCtsFlow || Dcb.fRtsControl == 2) ? QSerialPort::HardwareControl
-                                                                                       : QSerialPort::NoFlowControl;
+    const QSerialPort::FlowControl flow = Dcb.fOutX ? QSerialPort::SoftwareControl
+                                          : (Dcb.fOutxCtsFlow || Dcb.fRtsControl == 2)
+                                              ? QSerialPort::HardwareControl
+                                              : QSerialPort::NoFlowControl;
     ok = Handle->setFlowControl(flow) && ok;
     if (!ok) {
         noteFailure();
@@ -195,9 +209,13 @@ void TSerial::Write(const char* buffer, int count) {
     }
 }
 
-void TSerial::WriteString(const QByteArray& text) { Write(text.constData(), int(text.size())); }
+void TSerial::WriteString(const QByteArray& text) {
+    Write(text.constData(), int(text.size()));
+}
 
-void TSerial::WriteChar(char c) { Write(&c, 1); }
+void TSerial::WriteChar(char c) {
+    Write(&c, 1);
+}
 
 int TSerial::Read(char* buffer, int count) {
     if (!Active || !Handle || !Handle->isOpen() || count <= 0) return 0;
@@ -228,7 +246,9 @@ int TSerial::InQueueCount() {
     return int(std::min<qint64>(Handle->bytesAvailable(), INT32_MAX));
 }
 
-bool TSerial::CharReady() { return InQueueCount() != 0; }
+bool TSerial::CharReady() {
+    return InQueueCount() != 0;
+}
 
 void TSerial::SetRts(bool on) {
     if (!Active) return;
@@ -256,8 +276,12 @@ QString rootFromEnvironment(const char* name, const QString& fallback) {
 }
 } // namespace
 
-QString DefaultSysfsRoot() { return rootFromEnvironment("KOVIN_SYSFS_ROOT", QStringLiteral("/sys")); }
-QString DefaultDevRoot() { return rootFromEnvironment("KOVIN_DEV_ROOT", QStringLiteral("/dev")); }
+QString DefaultSysfsRoot() {
+    return rootFromEnvironment("KOVIN_SYSFS_ROOT", QStringLiteral("/sys"));
+}
+QString DefaultDevRoot() {
+    return rootFromEnvironment("KOVIN_DEV_ROOT", QStringLiteral("/dev"));
+}
 
 int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& SerialNo, const QString& sysfsRoot,
                    const QString& devRoot) {
@@ -269,18 +293,23 @@ int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& Serial
     const QDir usb(sysfsRoot + QStringLiteral("/bus/usb/devices"));
     for (const QFileInfo& dev : usb.entryInfoList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
         const QString d = dev.absoluteFilePath();
-        if (!same(readId(d + QStringLiteral("/idVendor")), Vid) || !same(readId(d + QStringLiteral("/idProduct")), Pid) ||
+        if (!same(readId(d + QStringLiteral("/idVendor")), Vid) ||
+            !same(readId(d + QStringLiteral("/idProduct")), Pid) ||
             !same(readId(d + QStringLiteral("/serial")), SerialNo))
             continue;
         // The first interface of the device carries the serial port: <dev>:1.0.
         const QString name = dev.fileName();
-        const QStringList intfDirs = QDir(d).entryList({name + QStringLiteral(":*.0")}, QDir::Dirs | QDir::System);
+        const QStringList intfDirs =
+            QDir(d).entryList({name + QStringLiteral(":*.0")}, QDir::Dirs | QDir::System);
         for (const QString& intf : intfDirs) {
             const QString base = d + u'/' + intf;
-            QStringList ttys = QDir(base).entryList({QStringLiteral("tty*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+            QStringList ttys = QDir(base).entryList({QStringLiteral("tty*")},
+                                                    QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
             ttys.removeAll(QStringLiteral("tty"));
             // cdc-acm puts its ttyACMn below a "tty" folder.
-            ttys += QDir(base + QStringLiteral("/tty")).entryList({QStringLiteral("tty*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
+            ttys +=
+                QDir(base + QStringLiteral("/tty"))
+                    .entryList({QStringLiteral("tty*")}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& t : ttys) {
                 int n = 0;
                 try {

@@ -2,10 +2,10 @@
 // The program's wrapper of a serial port, addressed by its COM number (see
 // ComPortTable for how numbers map to devices). Failures are reported only through
 // Error and Active; nothing raises and nothing is shown.
-#include <QByteArray>
-#include <QString>
 #include <cstdint>
 #include <memory>
+#include <QByteArray>
+#include <QString>
 
 class QSerialPort;
 

@@ -1,8 +1,8 @@
 // Drawing one stored page: header, the page's own lines, footer, command by command.
-#include "common/Helpers.h"
 #include "acquisition/reports/ReportCanvas.h"
 #include "acquisition/reports/ReportEngine.h"
 #include "acquisition/reports/ReportHooks.h"
+#include "common/Helpers.h"
 
 TTextCellWriter::~TTextCellWriter() = default;
 TReportGraphics::~TReportGraphics() = default;

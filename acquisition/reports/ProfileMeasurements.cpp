@@ -45,7 +45,7 @@ std::optional<TProfileScale> DefaultProfileScale(int Messwert) {
     return TProfileScale{Entries[size_t(Messwert)].Von, Entries[size_t(Messwert)].Bis};
 }
 
-QString ProfileUnit(int Messwert, bool ShowMg) {
+QString ProfileUnit(int Messwert, bool mg) {
     if (!listed(Messwert)) return {};
-    return ShowMg ? UnitsMg[size_t(Messwert)] : UnitsPpm[size_t(Messwert)];
+    return mg ? UnitsMg[size_t(Messwert)] : UnitsPpm[size_t(Messwert)];
 }

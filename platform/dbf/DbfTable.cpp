@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

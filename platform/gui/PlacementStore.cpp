@@ -79,7 +79,9 @@ QString TFormStorage::ReadValue(const QString& name, const QString& Default) con
     return StoredValues.value(name, Default);
 }
 
-void TFormStorage::WriteValue(const QString& name, const QString& value) { StoredValues.insert(name, value); }
+void TFormStorage::WriteValue(const QString& name, const QString& value) {
+    StoredValues.insert(name, value);
+}
 
 void TFormStorage::RestoreFormPlacement() {
     FRestored = true;
@@ -121,7 +123,7 @@ void TFormStorage::SaveFormPlacement() {
     Q_EMIT SavePlacement();
     QWidget* w = frame();
     const Qt::WindowStates st = w->windowState();
-    const QString state = (st & Qt::WindowMaximized) ? QStringLiteral("2")
+    const QString state = (st & Qt::WindowMaximized)   ? QStringLiteral("2")
                           : (st & Qt::WindowMinimized) ? QStringLiteral("1")
                                                        : QStringLiteral("0");
     if (FWhat == What::Placement) {
@@ -132,7 +134,8 @@ void TFormStorage::SaveFormPlacement() {
         write(QStringLiteral("Height"), QString::number(r.height()));
     }
     write(QStringLiteral("State"), state);
-    for (auto it = StoredValues.cbegin(); it != StoredValues.cend(); ++it) write(it.key(), it.value());
+    for (auto it = StoredValues.cbegin(); it != StoredValues.cend(); ++it)
+        write(it.key(), it.value());
 }
 
 bool TFormStorage::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,8 @@
 namespace {
 
 TEST(Guard, MessageByExactLocaleText) {
-    EXPECT_EQ(AlreadyRunningText("00000407"), QStringLiteral("Programm läuft schon auf diesem Arbeitsplatz!"));
+    EXPECT_EQ(AlreadyRunningText("00000407"),
+              QStringLiteral("Programm läuft schon auf diesem Arbeitsplatz!"));
     EXPECT_EQ(AlreadyRunningText("00000409"), "Program is already running!");
     EXPECT_EQ(AlreadyRunningText("00000410"), QStringLiteral("Programma già che funziona!"));
     EXPECT_EQ(AlreadyRunningText("0000041D"), "Program is already running!");
@@ -54,10 +55,12 @@ struct TwoCopies : ::testing::Test {
         const QString lock = runtime.path() + "/" + QFileInfo(exe).fileName() + ".lock";
         const qint64 pid = p->processId();
         EXPECT_TRUE(testutil::WaitFor([&] {
-            for (const QFileInfo& fd : QDir(QString("/proc/%1/fd").arg(pid)).entryInfoList(QDir::AllEntries | QDir::System))
+            for (const QFileInfo& fd :
+                 QDir(QString("/proc/%1/fd").arg(pid)).entryInfoList(QDir::AllEntries | QDir::System))
                 if (fd.symLinkTarget() == lock) return true;
             return false;
-        })) << "no lock held by " << exe.toStdString();
+        })) << "no lock held by "
+            << exe.toStdString();
         running.push_back(std::move(p));
         return running.back().get();
     }
@@ -88,7 +91,8 @@ TEST_F(TwoCopies, SecondCopyShowsOneMessageAndEndsWithZero) {
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
         // The offscreen platform itself remarks on the box; anything else is ours.
-        QStringList lines = QString::fromLocal8Bit(second.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        QStringList lines =
+            QString::fromLocal8Bit(second.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
         lines.removeIf([](const QString& l) { return l.startsWith("This plugin does not support"); });
         EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.message)}) << c.lang;
     }

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <atomic>
 #include <limits>
+#include <QThread>
 #include <vector>
 
 namespace {
@@ -36,10 +36,11 @@ struct FloatCase {
 
 TEST(Helpers, FloatToStrDec) {
     const FloatCase cases[] = {
-        {0, 1, 20.0, "20,0"}, {0, 2, -3.456, "-3,46"}, {6, 1, 3.0, "   3,0"}, {0, 0, 7.0, "7"},
+        {0, 1, 20.0, "20,0"},  {0, 2, -3.456, "-3,46"}, {6, 1, 3.0, "   3,0"},          {0, 0, 7.0, "7"},
         {0, 1, 19.54, "19,5"}, {8, 3, 1.5, "   1,500"}, {0, 1, 1234567.0, "1234567,0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FloatToStrDec(c.width, c.decimals, c.x), QString::fromUtf8(c.expected)) << c.x;
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStrDec(c.width, c.decimals, c.x), QString::fromUtf8(c.expected)) << c.x;
     const QString wide = FloatToStrDec(40, 1, 1.0);
     EXPECT_EQ(wide, QString(30, u' '));
 }
@@ -51,13 +52,26 @@ struct IntCase {
 
 TEST(Helpers, StrToIntLoose) {
     const IntCase cases[] = {
-        {"", 0},           {"2147483648", 0},  {"-2147483648", std::numeric_limits<int32_t>::min()},
-        {"2147483647", 2147483647},           {"abc12.7", 12},    {"  -42kg", -42},
-        {"x$1fz", 31},     {"12 $", 0},        {"--5", 0},         {"+5", 5},
-        {"$FFFFFFFF", -1}, {"$1FFFFFFFF", 0},  {"$000000001", 1},  {"-", 0},
-        {"no digits", 0},  {"$", 0},           {"a7b8", 7},
+        {"", 0},
+        {"2147483648", 0},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"2147483647", 2147483647},
+        {"abc12.7", 12},
+        {"  -42kg", -42},
+        {"x$1fz", 31},
+        {"12 $", 0},
+        {"--5", 0},
+        {"+5", 5},
+        {"$FFFFFFFF", -1},
+        {"$1FFFFFFFF", 0},
+        {"$000000001", 1},
+        {"-", 0},
+        {"no digits", 0},
+        {"$", 0},
+        {"a7b8", 7},
     };
-    for (const auto& c : cases) EXPECT_EQ(StrToIntLoose(QString::fromUtf8(c.text)), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(StrToIntLoose(QString::fromUtf8(c.text)), c.expected) << c.text;
 }
 
 struct FloatParseCase {
@@ -67,11 +81,13 @@ struct FloatParseCase {
 
 TEST(Helpers, StrToFloatLoose) {
     const FloatParseCase cases[] = {
-        {"20,5", 20.5}, {"20.5", 20.5}, {"T=-1,25 %", -1.25}, {"O2: 5", 2.0}, {"1.234,5", 0.0},
-        {"12e3", 12.0}, {"- 5", 0.0},   {"", 0.0},            {",5", 0.5},    {"abc", 0.0},
-        {"-.5", -0.5},  {".", 0.0},     {"3,0", 3.0},         {"5-3", 5.0},
+        {"20,5", 20.5},   {"20.5", 20.5}, {"T=-1,25 %", -1.25}, {"O2: 5", 2.0},
+        {"1.234,5", 0.0}, {"12e3", 12.0}, {"- 5", 0.0},         {"", 0.0},
+        {",5", 0.5},      {"abc", 0.0},   {"-.5", -0.5},        {".", 0.0},
+        {"3,0", 3.0},     {"5-3", 5.0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloatLoose(QString::fromUtf8(c.text)), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(StrToFloatLoose(QString::fromUtf8(c.text)), c.expected) << c.text;
     EXPECT_EQ(StrToFloatLoose(QString(400, u'9')), 0.0); // beyond any double: an error, not infinity
 }
 
@@ -119,7 +135,8 @@ TEST(Tokenizer, Words) {
     };
     for (const auto& c : cases) {
         InitWord(QString::fromUtf8(c.text), MakeDelimiters(std::string_view(c.delimiters)));
-        for (const char* w : c.words) EXPECT_EQ(GetWord(), QString::fromUtf8(w)) << c.text;
+        for (const char* w : c.words)
+            EXPECT_EQ(GetWord(), QString::fromUtf8(w)) << c.text;
     }
 }
 

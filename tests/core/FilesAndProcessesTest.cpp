@@ -44,7 +44,8 @@ struct CopyFixture : ::testing::Test {
 TEST_F(CopyFixture, KeepsDateAndBytes) {
     const QString src = dir.filePath("file.new"), dst = dir.filePath("Messung.dbf");
     QByteArray data(200000, '\0');
-    for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
     WriteAll(src, data);
     const QDateTime stamp = QDateTime::fromString("2019-03-04T05:06:07", Qt::ISODate);
     {
@@ -105,7 +106,8 @@ struct KillFixture : ::testing::Test {
     static bool terminated(pid_t pid, int ms = 3000) {
         for (int i = 0; i < ms / 10; ++i) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
             QThread::msleep(10);
         }
         return false;
@@ -119,7 +121,9 @@ struct KillFixture : ::testing::Test {
 };
 
 // Names of this test process's own, so no other program of the user is ever matched.
-QString bridgeName() { return QStringLiteral("Pontoon%1").arg(getpid()); }
+QString bridgeName() {
+    return QStringLiteral("Pontoon%1").arg(getpid());
+}
 
 TEST_F(KillFixture, FirstMatchOnlyWithoutCase) {
     const pid_t first = start(bridgeName());
@@ -153,8 +157,10 @@ TEST_F(KillFixture, TreeWithChildren) {
     }));
     KillProcessTree(parent, true);
     EXPECT_TRUE(terminated(parent));
-    EXPECT_TRUE(testutil::WaitFor([&] { return !QFile::exists(QString("/proc/%1/exe").arg(child)) ||
-                                              QFileInfo(QString("/proc/%1/exe").arg(child)).symLinkTarget().isEmpty(); }));
+    EXPECT_TRUE(testutil::WaitFor([&] {
+        return !QFile::exists(QString("/proc/%1/exe").arg(child)) ||
+               QFileInfo(QString("/proc/%1/exe").arg(child)).symLinkTarget().isEmpty();
+    }));
 }
 
 TEST_F(KillFixture, NeverAnotherUsersProcess) {
@@ -164,8 +170,9 @@ TEST_F(KillFixture, NeverAnotherUsersProcess) {
         return;
     }
     // As root, a child that runs as another user stands in for that user's bridge.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
     const QString exe = dir.filePath(bridgeName());
     ASSERT_TRUE(QFile::copy("/bin/sleep", exe));
     QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |

@@ -43,18 +43,21 @@ TEST_F(SettingsFixture, FirstStartWithoutFileThenWrite) {
     EXPECT_TRUE(LanguageName.isEmpty());
     EXPECT_FALSE(QFile::exists(ini())); // reading writes nothing
     WriteSettings();
-    const QByteArray expected = "[Tabellen]\r\nDatenpfad=" + ProgramDir.toUtf8() + "Daten/\r\nAktivO2=20,0\r\n\r\n"
-                                "[Main]\r\nlanguage=\r\nMG=0\r\nBezug=0\r\nBONUS=0\r\nTcpButton=0\r\nBezugO2=3,0\r\n";
+    const QByteArray expected =
+        "[Tabellen]\r\nDatenpfad=" + ProgramDir.toUtf8() +
+        "Daten/\r\nAktivO2=20,0\r\n\r\n"
+        "[Main]\r\nlanguage=\r\nMG=0\r\nBezug=0\r\nBONUS=0\r\nTcpButton=0\r\nBezugO2=3,0\r\n";
     EXPECT_EQ(ReadAll(ini()), expected);
 }
 
 TEST_F(SettingsFixture, LenientValuesAsWrittenByHand) {
-    WriteAll(dir.filePath("KOVIN.INI"), // any case of the name
-             "[TABELLEN]\nAKTIVO2=19.5\n[main]\nMG=yes\nBEZUG=1\nbonus=0x10\nTcpButton=2\nBEZUGO2=  O2 ref 6,5\n"
-             "Language=ENGLISH\n[Eingang]\nCOMPORT=3\n");
+    WriteAll(
+        dir.filePath("KOVIN.INI"), // any case of the name
+        "[TABELLEN]\nAKTIVO2=19.5\n[main]\nMG=yes\nBEZUG=1\nbonus=0x10\nTcpButton=2\nBEZUGO2=  O2 ref 6,5\n"
+        "Language=ENGLISH\n[Eingang]\nCOMPORT=3\n");
     ReadSettings();
     EXPECT_DOUBLE_EQ(ActivityO2, 19.5);
-    EXPECT_FALSE(ShowMg);   // "yes" is not a number: default
+    EXPECT_FALSE(ShowMg); // "yes" is not a number: default
     EXPECT_TRUE(O2Reference);
     EXPECT_TRUE(BonusAllowed);
     EXPECT_TRUE(TcpButtonVisible);
@@ -141,7 +144,8 @@ TEST(ChannelTables, UnitsAndFactors) {
     EXPECT_TRUE(UnitsPpm[10].isEmpty());
     EXPECT_DOUBLE_EQ(MgFactor[7], 2.86);
     EXPECT_DOUBLE_EQ(MgFactor[0], 0.0);
-    for (int i = 0; i <= ChannelCount; ++i) EXPECT_EQ(Referenced[i], i >= 3 && i <= 7) << i;
+    for (int i = 0; i <= ChannelCount; ++i)
+        EXPECT_EQ(Referenced[i], i >= 3 && i <= 7) << i;
 }
 
 } // namespace

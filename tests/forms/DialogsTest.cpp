@@ -37,7 +37,8 @@ TEST(OwnBoxes, LayoutArithmetic) {
     EXPECT_FALSE(box.ImageInfo->isVisibleTo(&box));
     EXPECT_FALSE(box.BtJa->isVisibleTo(&box));
 
-    const QString longText = "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!";
+    const QString longText =
+        "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!";
     box.Prepare(TFormDialogs::Kind::Question, longText);
     EXPECT_EQ(box.Label1->width(), box.Label1->fontMetrics().horizontalAdvance(longText));
     EXPECT_EQ(box.width(), box.Label1->width() + 74);
@@ -90,7 +91,8 @@ struct HelpFixture : ::testing::Test {
         log = bin.filePath("opened");
         const QString opener = bin.filePath("xdg-open");
         WriteAll(opener, "#!/bin/sh\necho \"$1\" > '" + log.toLocal8Bit() + "'\n");
-        QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(opener,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
         QDir().mkpath(prog.filePath("Hilfe"));
         WriteAll(prog.filePath("Hilfe/Tabelle.pdf"), "%PDF");

@@ -1,8 +1,8 @@
 // The road of a measurement in real time: the analyser simulator on a pseudo
 // terminal, the input window reading it, the table window recording it.
 #include "acquisition/core/Settings.h"
-#include "acquisition/forms/TableWindow.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/TableWindow.h"
 #include "acquisition/link/Serial.h"
 #include "platform/dbf/DbfTable.h"
 
@@ -31,7 +31,8 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
 
     QProcess sim;
-    sim.start(KOVIN_BIN_DIR "/analyser-sim", {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "7"});
+    sim.start(KOVIN_BIN_DIR "/analyser-sim",
+              {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "7"});
     ASSERT_TRUE(sim.waitForStarted());
 
     {
@@ -71,7 +72,8 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
         EXPECT_FALSE(t.FieldByName("TG").IsNull());
         EXPECT_EQ(t.FieldByName("EINHEITTOX").AsString(), "ppm");
         EXPECT_EQ(t.FieldByName("ZEIT").AsString().size(), 19);
-        fractions = fractions || o2 != std::floor(o2) || t.FieldByName("TG").AsFloat() != std::floor(t.FieldByName("TG").AsFloat());
+        fractions = fractions || o2 != std::floor(o2) ||
+                    t.FieldByName("TG").AsFloat() != std::floor(t.FieldByName("TG").AsFloat());
     }
     EXPECT_TRUE(fractions);
 }

@@ -1,8 +1,8 @@
 // An error that escapes a button's handler is shown in the error box, and the program
 // goes on: the next click is handled as usual.
 #include "acquisition/forms/KovinApplication.h"
-#include "platform/IniFile.h"
 #include "platform/dbf/DbfTable.h"
+#include "platform/IniFile.h"
 
 #include "tests/support/TestUtil.h"
 
@@ -43,8 +43,10 @@ TEST(EscapedError, ShownInTheErrorBoxAndTheProgramGoesOn) {
         QTest::mouseClick(&button, Qt::LeftButton);
         ASSERT_TRUE(testutil::WaitFor([&] { return box->Seen; }));
         EXPECT_EQ(box->Title, QStringLiteral("Fehler"));
-        if (!c.shown.isEmpty()) EXPECT_EQ(box->Text, c.shown);
-        else EXPECT_FALSE(box->Text.isEmpty());
+        if (!c.shown.isEmpty())
+            EXPECT_EQ(box->Text, c.shown);
+        else
+            EXPECT_FALSE(box->Text.isEmpty());
 
         QTest::mouseClick(&button, Qt::LeftButton); // the program goes on
         EXPECT_EQ(clicks, 2);

@@ -1,7 +1,7 @@
 // The report window on the offscreen platform: page display and navigation, zoom,
 // keyboard and mouse, the mail button's cases, and printing into real PDF files.
-#include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/Report.h"
 #include "acquisition/reports/ReportHooks.h"
 #include "platform/UserRegistry.h"

@@ -13,16 +13,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTimer>
-#include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -55,7 +55,9 @@ struct InputWindow : ::testing::Test {
         form.reset();
         qunsetenv("KOVIN_COMPORT_TABLE");
     }
-    void settings(const QByteArray& eingang) { testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\n" + eingang); }
+    void settings(const QByteArray& eingang) {
+        testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\n" + eingang);
+    }
     void create() { form = std::make_unique<TFormEingang>(); }
     // One pump tick, run by hand with the window's own timer held.
     void tick(int n = 1) {
@@ -95,7 +97,8 @@ TEST_F(InputWindow, BurstIsTakenInSlicesOf4096WithoutLoss) {
     form->Timer1->stop();
     form->show();
     QByteArray burst;
-    for (int i = 0; i < 500; ++i) burst += QByteArray("041G ") + QByteArray::number(100 + i).rightJustified(6) + " \r";
+    for (int i = 0; i < 500; ++i)
+        burst += QByteArray("041G ") + QByteArray::number(100 + i).rightJustified(6) + " \r";
     ASSERT_GT(burst.size(), 4096);
     testutil::RawEnd analyser(pty.Far());
     analyser.Send(burst);
@@ -106,7 +109,8 @@ TEST_F(InputWindow, BurstIsTakenInSlicesOf4096WithoutLoss) {
     EXPECT_EQ(form->Serial->InQueueCount(), 0);
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 500);
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(lines[i].mid(5).trimmed(), QString::number(100 + i));
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(lines[i].mid(5).trimmed(), QString::number(100 + i));
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chTG], 599);
 }
 
@@ -167,8 +171,10 @@ TEST_F(InputWindow, PortThatDoesNotOpenShowsErrorAndInitError) {
     auto box = ClickInNextModal("OK");
     form->EditComportChange();
     EXPECT_EQ(box->Title, "Fehler");
-    EXPECT_EQ(box->Text, QStringLiteral("Fehler beim Öffnen der Schnittstelle  COM5\nÄndern Sie bitte die Schnittstelle im "
-                                        "Menu\nSonderfunktionen Serielle Schnittstelle"));
+    EXPECT_EQ(
+        box->Text,
+        QStringLiteral("Fehler beim Öffnen der Schnittstelle  COM5\nÄndern Sie bitte die Schnittstelle im "
+                       "Menu\nSonderfunktionen Serielle Schnittstelle"));
     EXPECT_EQ(form->LabelStatus->text(), "Init-Error");
     EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
 }
@@ -176,9 +182,11 @@ TEST_F(InputWindow, PortThatDoesNotOpenShowsErrorAndInitError) {
 TEST_F(InputWindow, PortHeldByAnotherProcessIsNotListedAndDoesNotOpen) {
     // Another program holds COM5: this binary again, running only the holder below.
     holder.setProgram(QCoreApplication::applicationFilePath());
-    holder.setArguments({"--gtest_also_run_disabled_tests", "--gtest_filter=PortHolder.DISABLED_HoldsCom5UntilKilled"});
+    holder.setArguments(
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=PortHolder.DISABLED_HoldsCom5UntilKilled"});
     holder.start();
-    ASSERT_TRUE(testutil::WaitFor([&] { return holder.readAllStandardOutput().contains("held COM5"); }, 10000));
+    ASSERT_TRUE(
+        testutil::WaitFor([&] { return holder.readAllStandardOutput().contains("held COM5"); }, 10000));
     settings("Comport=5\r\nGeraet=3\r\n");
     create();
     EXPECT_EQ(form->EditComport->findText("Com5"), -1); // not listed while held
@@ -195,7 +203,8 @@ TEST_F(InputWindow, PortHeldByAnotherProcessIsNotListedAndDoesNotOpen) {
 }
 
 TEST_F(InputWindow, SettingsSectionRoundTrips) {
-    settings("VX2400_NAME=\r\nVX2400_MAC=\r\nHOST=bridge.local\r\nPORT=30005\r\nComport=5\r\nGeraet=6\r\nBaudrate=19200\r\n"
+    settings("VX2400_NAME=\r\nVX2400_MAC=\r\nHOST=bridge.local\r\nPORT=30005\r\nComport=5\r\nGeraet="
+             "6\r\nBaudrate=19200\r\n"
              "TCP_ACTIVE=0\r\n");
     create();
     EXPECT_EQ(Baud, 19200);
@@ -283,7 +292,8 @@ TEST_F(InputWindow, LineWithoutCarriageReturnStopsGrowing) {
 
 TEST_F(InputWindow, LogKeeps501Lines) {
     create();
-    for (int i = 1; i <= 502; ++i) form->AddLog(QString::number(i));
+    for (int i = 1; i <= 502; ++i)
+        form->AddLog(QString::number(i));
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 501);
     EXPECT_EQ(lines.first(), "2");

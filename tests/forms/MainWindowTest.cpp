@@ -1,12 +1,12 @@
+#include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormMain.h"
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/IconResources.h"
 #include "acquisition/forms/KovinApplication.h"
-#include "acquisition/core/Settings.h"
 #include "acquisition/forms/TableWindow.h"
-#include "acquisition/forms/FormEingang.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
@@ -15,22 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMenu>
 #include <QLineEdit>
-#include <QTimer>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
-#include <QAbstractButton>
-
+#include <QTimer>
+#include <QToolButton>
 
 using testutil::ClickInNextModal;
 
@@ -91,9 +90,10 @@ TEST_F(MainWindow, ComponentsAndMenu) {
     EXPECT_EQ(main->PanelAktiv->size(), QSize(98, 48));
     EXPECT_FALSE(main->FileOpenItem->isEnabled());
     QStringList captions;
-    for (QAction* a : main->MnDatei->actions()) captions << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(captions, (QStringList{"&Neu", QStringLiteral("Ö&ffnen"), QStringLiteral("S&chließen"), "Diagramm", "-",
-                                     "Drucken", "Drucker Setup", "-", "&Beenden"}));
+    for (QAction* a : main->MnDatei->actions())
+        captions << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(captions, (QStringList{"&Neu", QStringLiteral("Ö&ffnen"), QStringLiteral("S&chließen"),
+                                     "Diagramm", "-", "Drucken", "Drucker Setup", "-", "&Beenden"}));
 }
 
 TEST_F(MainWindow, LampNeedsALinkAndFreshData) {
@@ -184,7 +184,8 @@ TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
     main->show();
     main->activateWindow();
     ASSERT_TRUE(testutil::WaitFor([&] { return box->Seen; }));
-    EXPECT_EQ(box->Text, "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!");
+    EXPECT_EQ(box->Text,
+              "Bitte Stellen Sie zuerst im Menu unter Sonderfunktionen die Serielle Schnittstellen ein!");
     // Closing the hint is no new activation: it does not come again by itself.
     auto again = ClickInNextModal("&OK", 500);
     testutil::Spin(600);
@@ -206,7 +207,7 @@ TEST_F(MainWindow, PortHintNotWhenComingBackFromAnotherProgram) {
     auto afterSwitch = ClickInNextModal("&OK");
     QApplication::setActiveWindow(nullptr); // another program takes the focus
     ASSERT_TRUE(testutil::WaitFor([&] { return !QApplication::activeWindow(); }));
-    QApplication::setActiveWindow(main.get());    // and gives it back
+    QApplication::setActiveWindow(main.get()); // and gives it back
     ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main.get(); }));
     EXPECT_FALSE(testutil::WaitFor([&] { return afterSwitch->Seen; }, 500));
 }
@@ -226,11 +227,11 @@ TEST_F(MainWindow, FreshTableWindowTakesTheFirstClick) {
         if (w->objectName() == "BtDruck") print = qobject_cast<QToolButton*>(w);
     ASSERT_NE(print, nullptr);
     testutil::Spin(0);
-    const QPoint global = print->mapToGlobal(print->rect().center());
+    const QPoint atPrint = print->mapToGlobal(print->rect().center());
     QApplication::setActiveWindow(main.get()); // the click activates the program
-    QTest::mousePress(print, Qt::LeftButton, {}, print->mapFromGlobal(global));
+    QTest::mousePress(print, Qt::LeftButton, {}, print->mapFromGlobal(atPrint));
     QCoreApplication::processEvents();
-    QTest::mouseRelease(print, Qt::LeftButton, {}, print->mapFromGlobal(global)); // the mouse has not moved
+    QTest::mouseRelease(print, Qt::LeftButton, {}, print->mapFromGlobal(atPrint)); // the mouse has not moved
     ASSERT_TRUE(testutil::WaitFor([] { return FormPrint && FormPrint->isVisible(); }));
     FormPrint->close();
 }
@@ -256,8 +257,10 @@ TEST(QtDialogs, FileDialogSpeaksGerman) {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList texts;
-    for (QLabel* l : dialog.findChildren<QLabel*>()) texts << l->text();
-    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) texts << b->text();
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        texts << l->text();
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        texts << b->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join('|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Cancel"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Datei&name:"))) << texts.join('|').toStdString();

@@ -3,8 +3,8 @@
 // the preview that the table window's print button opens.
 #include "acquisition/core/TablePrint.h"
 #include "acquisition/core/Settings.h"
-#include "acquisition/forms/TableWindow.h"
 #include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/TableWindow.h"
 #include "platform/dbf/DbfTable.h"
 #include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"

@@ -2,4 +2,6 @@
 // for errors that escape an event handler.
 #include "acquisition/forms/KovinApplication.h"
 
-QApplication* CreateTestApplication(int& argc, char** argv) { return new TKovinApplication(argc, argv); }
+QApplication* CreateTestApplication(int& argc, char** argv) {
+    return new TKovinApplication(argc, argv);
+}

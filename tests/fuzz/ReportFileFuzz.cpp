@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString out = folder->filePath(QStringLiteral("out.pmt"));
     {
         QFile f(in);
-        if (!f.open(QIODevice::WriteOnly) || f.write(fuzz::Bytes(data, size)) != qint64(size)) fuzz::Fail("fixture");
+        if (!f.open(QIODevice::WriteOnly) || f.write(fuzz::Bytes(data, size)) != qint64(size))
+            fuzz::Fail("fixture");
     }
     TReportEngine engine;
     engine.ResetReport();
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(bytes.count("\r\n") == bytes.count('\n'), "every line ends with CR LF");
     fuzz::Check(SaveReportFile(engine, out, error), "the report saves", error);
     QFile saved(out);
-    fuzz::Check(saved.open(QIODevice::ReadOnly) && saved.readAll() == bytes, "the file holds exactly the saved bytes");
+    fuzz::Check(saved.open(QIODevice::ReadOnly) && saved.readAll() == bytes,
+                "the file holds exactly the saved bytes");
     return 0;
 }

@@ -10,7 +10,6 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 
-
 using testutil::PtyPair;
 
 namespace {
@@ -139,7 +138,8 @@ TEST(ComPortTable, NumbersStayWithTheirDevices) {
 TEST(FindUsbComPort, WalksSysfsWithoutCase) {
     QTemporaryDir dir;
     const QString sys = dir.filePath("sys"), dev = dir.filePath("dev");
-    auto device = [&](const QString& name, const char* vid, const char* pid, const char* serial, const QString& ttyPath) {
+    auto device = [&](const QString& name, const char* vid, const char* pid, const char* serial,
+                      const QString& ttyPath) {
         const QString d = sys + "/bus/usb/devices/" + name;
         QDir().mkpath(d + "/" + ttyPath);
         testutil::WriteAll(d + "/idVendor", QByteArray(vid) + "\n");
@@ -151,7 +151,8 @@ TEST(FindUsbComPort, WalksSysfsWithoutCase) {
     device("1-3", "10c4", "830f", "0002", "1-3:1.0/ttyUSB2");
     device("1-4", "10c4", "8310", "0001", "1-4:1.0/tty/ttyACM0");
     const QString table = dir.filePath("ports.ini");
-    testutil::WriteAll(table, ("[Ports]\r\nCOM3=" + dev + "/ttyUSB1\r\nCOM12=" + dev + "/ttyACM0\r\n").toLocal8Bit());
+    testutil::WriteAll(
+        table, ("[Ports]\r\nCOM3=" + dev + "/ttyUSB1\r\nCOM12=" + dev + "/ttyACM0\r\n").toLocal8Bit());
     qputenv("KOVIN_COMPORT_TABLE", table.toLocal8Bit());
     EXPECT_EQ(FindUsbComPort("10C4", "8B06", "0001", sys, dev), 3);
     EXPECT_EQ(FindUsbComPort("10C4", "8310", "0001", sys, dev), 12);

@@ -22,9 +22,11 @@ struct IniFixture : ::testing::Test {
 };
 
 TEST_F(IniFixture, ReadsSectionsAndKeysWithoutCaseFirstMatchWins) {
-    WriteAll(path(), "[main]\r\nMG = 1 \r\nmg=0\r\n[MAIN]\r\nLanguage=ENGLISH\r\n[Tabellen]\r\nDatenpfad=/daten/\r\n");
+    WriteAll(
+        path(),
+        "[main]\r\nMG = 1 \r\nmg=0\r\n[MAIN]\r\nLanguage=ENGLISH\r\n[Tabellen]\r\nDatenpfad=/daten/\r\n");
     IniFile ini(path());
-    EXPECT_EQ(ini.ReadString("Main", "mg", "x"), "1"); // first key of the first section counts
+    EXPECT_EQ(ini.ReadString("Main", "mg", "x"), "1");       // first key of the first section counts
     EXPECT_EQ(ini.ReadString("Main", "language", "x"), "x"); // only the first [main] is searched
     EXPECT_EQ(ini.ReadString("TABELLEN", "DATENPFAD", ""), "/daten/");
     EXPECT_EQ(ini.ReadString("Nope", "MG", "def"), "def");
@@ -33,7 +35,8 @@ TEST_F(IniFixture, ReadsSectionsAndKeysWithoutCaseFirstMatchWins) {
 }
 
 TEST_F(IniFixture, SectionValuesInOneReadFirstKeyWins) {
-    testutil::WriteAll(path(), "[Ports]\r\nCOM1=/dev/ttyS0\r\ncom1=/dev/other\r\nCom12=/dev/ttyUSB0\r\n[X]\r\nCOM2=no\r\n");
+    testutil::WriteAll(
+        path(), "[Ports]\r\nCOM1=/dev/ttyS0\r\ncom1=/dev/other\r\nCom12=/dev/ttyUSB0\r\n[X]\r\nCOM2=no\r\n");
     const QHash<QString, QString> v = IniFile(path()).ReadSectionValues("PORTS");
     EXPECT_EQ(v, (QHash<QString, QString>{{"COM1", "/dev/ttyS0"}, {"COM12", "/dev/ttyUSB0"}}));
 }
@@ -70,15 +73,20 @@ TEST_F(IniFixture, LineEndsOfEveryKindAndNoTrailingNewline) {
 }
 
 TEST_F(IniFixture, WriteChangesOnlyItsLineAndKeepsJunk) {
-    WriteAll(path(), "; comment\r\njunk line without equals\r\n[Eingang]\r\nCOMPORT=3\r\n\r\n[Main]\r\nBEZUG=1\r\nMG=0\r\n\r\n"
+    WriteAll(path(), "; comment\r\njunk line without "
+                     "equals\r\n[Eingang]\r\nCOMPORT=3\r\n\r\n[Main]\r\nBEZUG=1\r\nMG=0\r\n\r\n"
                      "[Other]\r\nx=y\r\n\xFF\xE4garbage");
     IniFile ini(path());
     ini.WriteString("Main", "Bezug", "0");
     ini.WriteString("Main", "BONUS", "1");
     ini.WriteString("Tabellen", "AktivO2", "20,0");
     const QByteArray after = ReadAll(path());
-    EXPECT_EQ(after, QByteArray("; comment\r\njunk line without equals\r\n[Eingang]\r\nCOMPORT=3\r\n\r\n[Main]\r\nBezug=0\r\n"
-                                "MG=0\r\nBONUS=1\r\n\r\n[Other]\r\nx=y\r\n\xFF\xE4garbage\r\n\r\n[Tabellen]\r\nAktivO2=20,0\r\n"));
+    EXPECT_EQ(
+        after,
+        QByteArray(
+            "; comment\r\njunk line without equals\r\n[Eingang]\r\nCOMPORT=3\r\n\r\n[Main]\r\nBezug=0\r\n"
+            "MG=0\r\nBONUS=1\r\n\r\n[Other]\r\nx=y\r\n\xFF\xE4garbage\r\n\r\n[Tabellen]\r\nAktivO2=20,"
+            "0\r\n"));
 }
 
 TEST_F(IniFixture, MissingFileIsCreatedOnWriteAndReadsAsDefaults) {
@@ -91,7 +99,8 @@ TEST_F(IniFixture, MissingFileIsCreatedOnWriteAndReadsAsDefaults) {
 TEST_F(IniFixture, Windows1252OnDisk) {
     IniFile ini(path());
     ini.WriteString("Main", "Text", QStringLiteral("Größe €"));
-    EXPECT_EQ(ReadAll(path()), QByteArray("[Main]\r\nText=Gr\xF6\xDF" "e \x80\r\n"));
+    EXPECT_EQ(ReadAll(path()), QByteArray("[Main]\r\nText=Gr\xF6\xDF"
+                                          "e \x80\r\n"));
     EXPECT_EQ(ini.ReadString("main", "text", ""), QStringLiteral("Größe €"));
 }
 
@@ -107,7 +116,8 @@ TEST_F(IniFixture, WriteProtectedFolderThrowsAndLeavesFile) {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     IniFile ini(path());
     EXPECT_THROW(ini.WriteString("Main", "MG", "1"), IniFileError);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ReadAll(path()), QByteArray("[Main]\r\nMG=0\r\n"));
 }
 

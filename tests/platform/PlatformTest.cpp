@@ -1,7 +1,7 @@
 #include "platform/Codec.h"
 #include "platform/FileLookup.h"
-#include "platform/InstanceGuard.h"
 #include "platform/gui/PlacementStore.h"
+#include "platform/InstanceGuard.h"
 #include "platform/Processes.h"
 #include "platform/UserRegistry.h"
 
@@ -11,15 +11,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QStandardPaths>
 
 namespace {
 
 TEST(Codec, EveryByteSurvivesARoundTrip) {
     QByteArray all(256, '\0');
-    for (int i = 0; i < 256; ++i) all[i] = char(i);
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
     const QString text = FromWin1252(all);
     EXPECT_EQ(text.size(), 256);
     EXPECT_EQ(ToWin1252(text), all);
@@ -47,10 +48,17 @@ TEST(InstanceGuard, LocaleMapping) {
     const struct {
         const char* posix;
         const char* windows;
-    } cases[] = {{"de_DE.UTF-8", "00000407"}, {"de_AT", "00000407"}, {"en_US.UTF-8", "00000409"},
-                 {"it_IT@euro", "00000410"},  {"sv_SE", "0000041D"}, {"en_GB.UTF-8", ""},
-                 {"C", ""},                   {"", ""},              {"fr_FR", ""}};
-    for (const auto& c : cases) EXPECT_EQ(WindowsLocaleText(c.posix), QString(c.windows)) << c.posix;
+    } cases[] = {{"de_DE.UTF-8", "00000407"},
+                 {"de_AT", "00000407"},
+                 {"en_US.UTF-8", "00000409"},
+                 {"it_IT@euro", "00000410"},
+                 {"sv_SE", "0000041D"},
+                 {"en_GB.UTF-8", ""},
+                 {"C", ""},
+                 {"", ""},
+                 {"fr_FR", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowsLocaleText(c.posix), QString(c.windows)) << c.posix;
 }
 
 TEST(InstanceGuard, OneHolderPerName) {
@@ -154,7 +162,8 @@ TEST(PlacementStore, KeepsGeometryStateAndValuesInAnIniSection) {
 // A placement file that cannot be written loses the placement, never the window: the
 // close goes through and nothing escapes into the event loop.
 TEST(PlacementStore, FileThatCannotBeWrittenDoesNotStopTheClose) {
-    for (const QString& ini : {QStringLiteral("/proc/kovin-no-folder/KOVINWIN.INI"), QStringLiteral("/proc/version")}) {
+    for (const QString& ini :
+         {QStringLiteral("/proc/kovin-no-folder/KOVINWIN.INI"), QStringLiteral("/proc/version")}) {
         QWidget w;
         auto* store = new TFormStorage(&w);
         store->SetIniFile(ini, "Main");

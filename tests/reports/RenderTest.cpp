@@ -2,8 +2,8 @@
 // and the text-mode hand-over, at 96 dpi and 80 % unless a test says otherwise.
 #include "acquisition/reports/ReportEngine.h"
 #include "acquisition/reports/ReportHooks.h"
-#include "tests/support/TestUtil.h"
 #include "tests/reports/RecordingCanvas.h"
+#include "tests/support/TestUtil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -360,7 +360,8 @@ TEST(ReportRendering, PositionsFarOffThePageStayInTheIntRange) {
     EXPECT_EQ(RoundEven(std::nan("")), 0);
 
     QStringList lines;
-    for (int i = 0; i < 3000; ++i) lines << QStringLiteral("X+999999");
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("X+999999");
     lines << QStringLiteral("LH010") << QStringLiteral("T+far");
     Preview r;
     auto c = r.Draw(lines);

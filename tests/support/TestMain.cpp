@@ -4,9 +4,11 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
-#include "tests/support/TestUtil.h"
 #include "platform/ProductNames.h"
+#include "tests/support/Desktop.h"
+#include "tests/support/TestUtil.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -18,6 +20,12 @@
 QApplication* CreateTestApplication(int& argc, char** argv) __attribute__((weak));
 
 int main(int argc, char** argv) {
+    // A desktop run gets its X server and window manager before anything talks to X;
+    // listing the tests needs neither.
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    if (!listing && !testutil::desktop::StartFromEnvironment()) return 1;
     // gtest_discover_tests runs the binary without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
@@ -44,5 +52,9 @@ int main(int argc, char** argv) {
         void OnTestEnd(const ::testing::TestInfo&) override { testutil::CancelModalAnswers(); }
     };
     ::testing::UnitTest::GetInstance()->listeners().Append(new DropAnswers);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // The windows go before their X server does.
+    app.reset();
+    testutil::desktop::Stop();
+    return rc;
 }

@@ -7,17 +7,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <QProcess>
 
 #include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace testutil {
 
@@ -117,7 +117,9 @@ ScopedLocale::ScopedLocale(const char* name) : FOld(std::setlocale(LC_ALL, nullp
     FActive = std::setlocale(LC_ALL, name) != nullptr;
 }
 
-ScopedLocale::~ScopedLocale() { std::setlocale(LC_ALL, FOld.constData()); }
+ScopedLocale::~ScopedLocale() {
+    std::setlocale(LC_ALL, FOld.constData());
+}
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -131,7 +133,9 @@ void WriteAll(const QString& path, const QByteArray& data) {
 }
 
 PtyPair::PtyPair() = default;
-PtyPair::~PtyPair() { Stop(); }
+PtyPair::~PtyPair() {
+    Stop();
+}
 
 bool PtyPair::Start() {
     Stop();
@@ -170,8 +174,10 @@ void RawEnd::Send(const QByteArray& bytes) const {
     t.start();
     while (done < bytes.size() && t.elapsed() < 5000) {
         const ssize_t n = ::write(FFd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0) done += n;
-        else QThread::msleep(1);
+        if (n > 0)
+            done += n;
+        else
+            QThread::msleep(1);
     }
 }
 
@@ -188,6 +194,8 @@ QByteArray RawEnd::ReceiveUntil(const QByteArray& tail, int ms) const {
     return all;
 }
 
-QByteArray RawEnd::Receive(int ms) const { return ReceiveUntil(QByteArray(), ms); }
+QByteArray RawEnd::Receive(int ms) const {
+    return ReceiveUntil(QByteArray(), ms);
+}
 
 } // namespace testutil

@@ -1,16 +1,18 @@
 #pragma once
 // Small helpers the test binaries share: a place for files, a way to answer the
 // modal boxes the code under test opens, and waiting on the event loop.
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
-#include <memory>
-#include <ostream>
 
 // Readable QStrings in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 class QWidget;
 
@@ -62,7 +64,7 @@ public:
     ~PtyPair();
     bool Start();
     void Stop();
-    QString Near() const { return FDir.filePath("kovin-port"); }  // the program's side
+    QString Near() const { return FDir.filePath("kovin-port"); }   // the program's side
     QString Far() const { return FDir.filePath("analyser-port"); } // the analyser's side
     // A COM port table file mapping COM`n` to Near().
     QString WriteTable(int n) const;

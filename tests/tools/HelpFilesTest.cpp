@@ -109,8 +109,8 @@ TEST_P(HelpFileTest, IsAReadablePdfWithTheTextsOfItsWindow) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << "missing: " << wanted;
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgramFolder, HelpFileTest, ::testing::ValuesIn(kHelpCases), [](const auto& info) {
-    return QString::fromUtf8(info.param.File).replace(u'.', u'_').toStdString();
+INSTANTIATE_TEST_SUITE_P(ProgramFolder, HelpFileTest, ::testing::ValuesIn(kHelpCases), [](const auto& test) {
+    return QString::fromUtf8(test.param.File).replace(u'.', u'_').toStdString();
 });
 
 TEST(HelpRenderer, PaginatesWithoutLosingOrRepeatingAWordAndNumbersEveryPage) {

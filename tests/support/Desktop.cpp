@@ -1,0 +1,312 @@
+#include "tests/support/Desktop.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace testutil::desktop {
+
+namespace {
+pid_t XServer = 0;
+pid_t WindowManager = 0;
+QString DesktopName;
+
+int scaled(int ms) {
+    return ms * std::max(1, qEnvironmentVariableIntValue("KOVIN_TEST_TIME_SCALE"));
+}
+
+pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // The child: its own process group, so that nothing it starts outlives the test.
+    ::setpgid(0, 0);
+    if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+void end(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = 0;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    pid = 0;
+}
+
+// Runs a tool of the X client utilities to its end; its standard output.
+QByteArray run(const QString& program, const QStringList& args, bool* ok = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    const bool finished = p.waitForFinished(scaled(20000));
+    if (ok) *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.readAllStandardOutput();
+}
+
+bool windowManagerRunning() {
+    bool ok = false;
+    const QByteArray out =
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+            &ok);
+    return ok && out.contains("window id");
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > scaled(timeoutMs)) return false;
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool xdotool(const QStringList& args) {
+    bool ok = false;
+    run(QStringLiteral("xdotool"), args, &ok);
+    QCoreApplication::processEvents();
+    return ok;
+}
+
+QString visibleText(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text;
+}
+
+QString describe(const QWidget* w) {
+    QString name = w->objectName();
+    if (name.isEmpty()) name = QString::fromLatin1(w->metaObject()->className());
+    return name;
+}
+
+bool insideScrolledContent(const QWidget* w, const QWidget* top) {
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p))
+            if (area->viewport() && area->viewport()->isAncestorOf(w)) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool StartFromEnvironment() {
+    // WIDTHxHEIGHT, with "@factor" for Qt's scale factor.
+    const QList<QByteArray> spec = qgetenv("KOVIN_TEST_DESKTOP").split('@');
+    const QByteArray size = spec.first();
+    if (size.isEmpty()) return true;
+    if (spec.size() > 1) qputenv("QT_SCALE_FACTOR", spec.at(1));
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    XServer = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size.toStdString() + "x24",
+                     "-nolisten", "tcp", "-noreset"},
+                    -1);
+    ::close(fds[1]);
+    std::string display;
+    char c = 0;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    ::close(fds[0]);
+    if (display.empty()) {
+        std::fprintf(stderr, "Xvfb did not start (is the package xvfb installed?)\n");
+        Stop();
+        return false;
+    }
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    WindowManager = spawn({"openbox", "--sm-disable"}, -1);
+    if (!waitUntil(windowManagerRunning, 20000)) {
+        std::fprintf(stderr, "openbox did not take the display :%s\n", display.c_str());
+        Stop();
+        return false;
+    }
+    DesktopName = QString::fromLatin1(size);
+    if (ScaleFactor() != 1.0) DesktopName += QStringLiteral("@") + QString::number(ScaleFactor());
+    return true;
+}
+
+void Stop() {
+    end(WindowManager);
+    end(XServer);
+}
+
+bool Active() {
+    return XServer > 0;
+}
+
+double ScaleFactor() {
+    bool ok = false;
+    const double f = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok && f > 0 ? f : 1.0;
+}
+
+QString Name() {
+    return DesktopName.isEmpty() ? QStringLiteral("offscreen") : DesktopName;
+}
+
+QPoint NativePoint(const QWidget* w, QPoint local) {
+    const QPoint global = w->mapToGlobal(local);
+    const double ratio =
+        w->window()->windowHandle() ? w->window()->windowHandle()->devicePixelRatio() : ScaleFactor();
+    return QPoint(qRound(global.x() * ratio), qRound(global.y() * ratio));
+}
+
+bool ClickNative(QPoint native, int button) {
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(native.x()),
+                    QString::number(native.y()), QStringLiteral("click"), QString::number(button)});
+}
+
+bool Click(const QWidget* w, QPoint local, int button) {
+    if (local == QPoint(-1, -1)) local = w->rect().center();
+    return ClickNative(NativePoint(w, local), button);
+}
+
+bool Key(const QString& keys) {
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")};
+    args += keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return xdotool(args);
+}
+
+bool Type(const QString& text) {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool WaitForActive(QWidget* w, int timeoutMs) {
+    return waitUntil([w] { return w->isVisible() && w->isActiveWindow(); }, timeoutMs);
+}
+
+bool WaitForFrame(QWidget* w, int timeoutMs) {
+    return waitUntil([w] { return w->isVisible() && w->frameGeometry().height() > w->geometry().height(); },
+                     timeoutMs);
+}
+
+QString Screenshot(const QString& name) {
+    QString dir = qEnvironmentVariable("KOVIN_SCREENSHOT_DIR");
+    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    QString file = name + QStringLiteral("-") + Name();
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.@-]")), QStringLiteral("_"));
+    const QString path = dir + QStringLiteral("/") + file + QStringLiteral(".png");
+    QCoreApplication::processEvents();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !screen->grabWindow(0).save(path)) return {};
+    return path;
+}
+
+QStringList FitProblems(const QWidget* top) {
+    QStringList problems;
+    const QRect screen = top->screen() ? top->screen()->availableGeometry() : QRect();
+    const QRect frame = top->frameGeometry();
+    if (screen.isValid() && !screen.contains(frame))
+        problems << QStringLiteral("%1: frame %2,%3 %4x%5 beyond the screen %6x%7")
+                        .arg(describe(top))
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(frame.width())
+                        .arg(frame.height())
+                        .arg(screen.width())
+                        .arg(screen.height());
+    for (const QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || insideScrolledContent(w, top)) continue;
+        const QWidget* parent = w->parentWidget();
+        if (parent && !parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
+            problems << QStringLiteral("%1: %2x%3 at %4,%5 beyond its parent %6 (%7x%8)")
+                            .arg(describe(w))
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(w->x())
+                            .arg(w->y())
+                            .arg(describe(parent))
+                            .arg(parent->width())
+                            .arg(parent->height());
+        int needed = 0;
+        QString text;
+        if (auto* l = qobject_cast<const QLabel*>(w)) {
+            if (!l->wordWrap() && !l->text().isEmpty() && !Qt::mightBeRichText(l->text())) {
+                text = visibleText(l->text());
+                int widest = 0;
+                for (const QString& line : text.split(QLatin1Char('\n')))
+                    widest = std::max(widest, l->fontMetrics().horizontalAdvance(line));
+                needed =
+                    widest + 2 * l->margin() + l->contentsMargins().left() + l->contentsMargins().right();
+            }
+        } else if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
+                   qobject_cast<const QRadioButton*>(w)) {
+            auto* b = static_cast<const QAbstractButton*>(w);
+            if (!b->text().isEmpty()) {
+                text = visibleText(b->text());
+                needed = b->minimumSizeHint().width();
+            }
+        } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
+            if (!g->title().isEmpty()) {
+                text = visibleText(g->title());
+                needed = g->fontMetrics().horizontalAdvance(text) + 8;
+            }
+        } else if (auto* h = qobject_cast<const QHeaderView*>(w)) {
+            if (h->orientation() == Qt::Horizontal && h->model()) {
+                for (int i = 0; i < h->count(); ++i) {
+                    if (h->isSectionHidden(i)) continue;
+                    const QString title = h->model()->headerData(i, Qt::Horizontal).toString();
+                    const int wanted = h->fontMetrics().horizontalAdvance(title) + 6;
+                    if (wanted > h->sectionSize(i))
+                        problems << QStringLiteral("%1: column title \"%2\" needs %3 px, has %4")
+                                        .arg(describe(h->parentWidget() ? h->parentWidget() : h), title)
+                                        .arg(wanted)
+                                        .arg(h->sectionSize(i));
+                }
+            }
+        }
+        if (needed > w->width())
+            problems << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
+                            .arg(describe(w), text)
+                            .arg(needed)
+                            .arg(w->width());
+    }
+    return problems;
+}
+
+} // namespace testutil::desktop
