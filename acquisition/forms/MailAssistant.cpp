@@ -21,9 +21,9 @@ void MailAssistant(int Mode, const QString& Sender, const QString& Recipient, co
     form->EditBetreff->setText(Subject);
     form->EditZiel->setText(Recipient);
     form->LabelAbsender->setText(Sender);
-    form->memotext->clear();
-    for (const QString& l : Lines)
-        form->memotext->appendPlainText(l);
+    // One text, line by line: appending line by line would fold the empty lines before
+    // the first text into one and move the text up.
+    form->memotext->setPlainText(Lines.join(u'\n'));
 
     if (Mode <= 2)
         form->exec();

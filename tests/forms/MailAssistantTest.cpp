@@ -149,7 +149,7 @@ TEST_F(MailAssistantTest, EditsEndTwentyPixelsBeforeThePanelEdge) {
 namespace {
 struct CellLines : TTextCellWriter {
     void WriteTextCell(TReportEngine& R, int, const QString& Text, double, double, double) override {
-        R.FTextLines << Text;
+        R.TextLines() << Text;
     }
 };
 } // namespace
@@ -157,7 +157,7 @@ struct CellLines : TTextCellWriter {
 TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
     TFormPrint form;
     CellLines cells;
-    form.Engine.FTextCellWriter = &cells;
+    form.Engine.SetTextCellWriter(&cells);
     form.SetMailAssistant(MailAssistant);
     auto modal = RefuseModal();
     ResetReport();
@@ -169,5 +169,5 @@ TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
                                             MimeHeaders + "Hallo\nWelt\n");
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(modal->Seen);
-    form.Engine.FTextCellWriter = nullptr;
+    form.Engine.SetTextCellWriter(nullptr);
 }
