@@ -171,3 +171,20 @@ TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
     EXPECT_FALSE(modal->Seen);
     form.Engine.SetTextCellWriter(nullptr);
 }
+
+TEST_F(MailAssistantTest, MailBodyKeepsTheTextGridFromItsFirstLine) {
+    // The body that sendmail receives is the grid as it is: with the top margin of
+    // 10 mm page 0's first text line is grid line 2, page 1's line 72.
+    TFormPrint form;
+    form.SetMailAssistant(MailAssistant);
+    auto modal = RefuseModal();
+    ResetReport();
+    for (const char* l : {"EMAM4", "EMDAdu@example.org", "T+Hello", "T+x", "PG", "T+zwei"})
+        AddPrintCommand(QLatin1String(l));
+    ShowReport();
+    QByteArray body;
+    for (int line = 0; line <= 72; ++line)
+        body += (line == 2 ? "    Hello  x" : line == 72 ? "    zwei" : "") + QByteArray("\n");
+    EXPECT_EQ(StandIns.SendmailInput(), "To: du@example.org\n" + MimeHeaders + body);
+    EXPECT_FALSE(modal->Seen);
+}
