@@ -196,6 +196,9 @@ QPoint NativePoint(const QWidget* w, QPoint local) {
 }
 
 bool ClickNative(QPoint native, int button) {
+    // "mousemove --sync" waits for the pointer to move, for ever when it is already
+    // there (a second click on the same spot): step beside the point first.
+    xdotool({QStringLiteral("mousemove"), QString::number(native.x() + 1), QString::number(native.y() + 1)});
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(native.x()),
                     QString::number(native.y()), QStringLiteral("click"), QString::number(button)});
 }
