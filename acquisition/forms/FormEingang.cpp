@@ -407,8 +407,8 @@ void TFormEingang::FormClose() {
         try {
             SaveSettings();
             BTSave->setEnabled(false);
-        } catch (const IniFileError& e) {
-            ShowError(e.Message);
+        } catch (const IniFileError&) {
+            ShowCaughtError();
         }
     }
 }
@@ -439,8 +439,8 @@ void TFormEingang::saveSettingsShown() {
     try {
         SaveSettings();
         BTSave->setEnabled(false);
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 
@@ -592,8 +592,8 @@ void TFormEingang::cmbListVX2400Change() {
     setComboText(EditBaudrate, QStringLiteral("115200 Baud"));
     try {
         SaveSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 
@@ -612,8 +612,8 @@ void TFormEingang::btnTcpOnClick() {
     Pump.StartBridgeMode();
     try {
         SaveSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 

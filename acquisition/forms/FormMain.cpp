@@ -446,8 +446,8 @@ void TFormMain::FormClose() {
     if (FormEingang) FormEingang->ClosePort();
     try {
         WriteSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 

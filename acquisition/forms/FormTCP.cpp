@@ -65,8 +65,8 @@ void TFormTCP::Log(const QString& text) {
 void TFormTCP::guarded(const std::function<void()>& op) {
     try {
         op();
-    } catch (const BridgeError& e) {
-        ShowError(e.Message);
+    } catch (const BridgeError&) {
+        ShowCaughtError();
     }
 }
 

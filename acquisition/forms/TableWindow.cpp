@@ -114,8 +114,8 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
                     return;
                 try {
                     Table->SetRecNo(current.row() + 1);
-                } catch (const DbfError& e) {
-                    ShowError(e.Message);
+                } catch (const DbfError&) {
+                    ShowCaughtError();
                 }
             });
 
@@ -279,8 +279,8 @@ void TFormdaten::buildNavBar() {
         connect(button, &QToolButton::clicked, this, [this, move = move] {
             try {
                 (Table->*move)();
-            } catch (const DbfError& e) {
-                ShowError(e.Message);
+            } catch (const DbfError&) {
+                ShowCaughtError();
             }
         });
     column->addStretch(1);
@@ -397,8 +397,8 @@ void PrintTable(TFormdaten& Form) {
 void TFormdaten::BtDruckClick() {
     try {
         PrintTable(*this);
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
 }
 
