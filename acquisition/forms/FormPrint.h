@@ -3,6 +3,10 @@
 // at four zoom steps, prints the current page or all pages, and starts the mail
 // rendering when the report asks for it. Created hidden at program start; closing it
 // only hides it.
+//
+// Errors: the engine and the report files return false with the reason as text; the
+// window shows that in the error box (a failed print also names "Drucker Setup") and
+// stays usable.
 #include "acquisition/reports/ReportEngine.h"
 
 #include <functional>
