@@ -5,6 +5,7 @@
 #include "acquisition/link/InputPump.h"
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -49,10 +50,10 @@ public:
     QPushButton* btnVX240Bluetooth;
     QComboBox* cmbListVX2400;
 
-    TSerial* Serial = nullptr;
-    // The pump holds the input modes: adapter mode (UseDongle) and bridge mode with
-    // its state machine (BridgeActive, BridgeState, BridgeDevices, BridgeHost, ...).
+    // The pump holds the analyser's port and which input path is active: serial,
+    // adapter, or bridge with its state machine.
     TInputPump Pump;
+    TSerial* Serial() const { return Pump.Serial(); }
     QString BleName;
     QString BleMac;
     QStringList BleNames, BleMacs;
@@ -85,6 +86,9 @@ public:
     void btnTcpOffClick();
 
     static const QStringList DeviceNames;
+    // The window's size where the screen has room for it.
+    static constexpr int DesignWidth = 715;
+    static constexpr int DesignHeight = 571;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -100,6 +104,15 @@ private:
         QString NotFound;
     };
     void usbSetup(const UsbModel& model);
+    // The status label tells the port's real state: "RS232 OK" while it is open, else
+    // the text of how it came to be closed.
+    void setPortStatus(const QString& whenClosed);
+    void showPortStatus();
+    QString FClosedStatus;
+    // Centred on the screen and no larger than it, at every showing the same place.
+    void place();
+    QRect FPlace;
+    QRect FPlacedOn;
     void reconnectSavedAnalyser();
     void setSetupButtonsEnabled(bool on);
     void saveSettingsShown();

@@ -27,6 +27,7 @@ TFormTCP::TFormTCP(QWidget* parent) : QDialog(parent) {
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, int row, int column) {
         b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false); // Return presses no button of the console
         buttons->addWidget(b, row, column);
     };
     button(btnconnect, "btnconnect", QStringLiteral("Connect"), 0, 0);
@@ -79,14 +80,21 @@ void TFormTCP::btnconnectClick() {
 }
 
 void TFormTCP::btnScanClick() {
-    guarded([this] { Client.StartScan(); });
+    if (!saidNotConnected()) guarded([this] { Client.StartScan(); });
 }
 
 void TFormTCP::btnGetStatusClick() {
+    if (saidNotConnected()) return;
     guarded([this] {
         QStringList devices; // nothing reads them: the log shows the reply
         Client.QueryDevices(devices);
     });
+}
+
+bool TFormTCP::saidNotConnected() {
+    if (Client.Connected) return false;
+    Log(QStringLiteral("Keine Verbindung zum Bluetooth Server (zuerst Connect)"));
+    return true;
 }
 
 void TFormTCP::btnDisconnectClick() {

@@ -41,4 +41,6 @@ public:
 private:
     // Runs one client operation; a failed connection is shown, not thrown on.
     void guarded(const std::function<void()>& op);
+    // Without a connection a request sends nothing; the log says why.
+    bool saidNotConnected();
 };

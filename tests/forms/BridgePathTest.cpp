@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -75,12 +76,12 @@ struct BridgePath : ::testing::Test {
         else
             qputenv("XDG_CONFIG_HOME", oldConfig);
     }
-    void start(const QByteArray& script) {
+    void start(const QByteArray& script, bool windowBoxes = false) {
         testutil::WriteAll(prog.filePath("script"), script);
         input = std::make_unique<TFormEingang>();
         console = std::make_unique<TFormTCP>();
         ASSERT_EQ(input->Pump.Bridge, &console->Client);
-        input->Pump.Inform = [this](const QString& text) { messages << text; };
+        if (!windowBoxes) input->Pump.Inform = [this](const QString& text) { messages << text; };
         input->btnTcpOnClick();
     }
     // Lets `n` more pump ticks pass.
@@ -103,7 +104,7 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     ASSERT_TRUE(dataArrived());
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chCO], 125);
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeData);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeData);
     EXPECT_EQ(DeviceType, 9);
     EXPECT_EQ(input->cmbListVX2400->currentText(), "KRVX-2400");
     EXPECT_TRUE(console->Client.Connected);
@@ -131,7 +132,7 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     EXPECT_DOUBLE_EQ(t.FieldByName("O2").AsFloat(), 20.9);
 
     input->btnTcpOffClick();
-    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_FALSE(input->Pump.BridgeActive());
     EXPECT_FALSE(console->Client.Connected);
     EXPECT_EQ(input->EditComport->currentText(), "non");
     EXPECT_TRUE(input->EditComport->isEnabled());
@@ -143,7 +144,7 @@ TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
     start("# nothing in range\n");
     ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 30000));
     EXPECT_EQ(messages, QStringList{NoDevice});
-    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_FALSE(input->Pump.BridgeActive());
     EXPECT_EQ(input->EditComport->currentText(), "non");
     EXPECT_TRUE(input->EditComport->isEnabled());
     EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
@@ -154,20 +155,20 @@ TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
 TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
     start("device VX2400AB mldp\ndevice VX2401CD mldp\n" + DataEvent);
     ASSERT_TRUE(
-        testutil::WaitFor([this] { return input->Pump.BridgeState == TInputPump::BridgeChoose; }, 30000));
+        testutil::WaitFor([this] { return input->Pump.BridgeState() == TInputPump::BridgeChoose; }, 30000));
     EXPECT_EQ(messages, QStringList{QString::fromUtf8("Bitte Gerät auswählen.")});
     ASSERT_EQ(input->cmbListVX2400->count(), 2);
     EXPECT_EQ(input->cmbListVX2400->itemText(0), "KRVX-2400");
     EXPECT_EQ(input->cmbListVX2400->itemText(1), "KRVX-2401");
     ticks(70); // the machine waits for the user without a time-out and asks no more
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeChoose);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeChoose);
     EXPECT_EQ(messages.size(), 1);
 
     input->cmbListVX2400->setCurrentIndex(1);
     input->cmbListVX2400Change();
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeAwaitSelection);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeAwaitSelection);
     ASSERT_TRUE(dataArrived());
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeData);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeData);
     EXPECT_TRUE(console->Memo1->toPlainText().contains("-> TCP_CMD_SET_DEVICE|KRVX-2401|"));
     // A choice outside the waiting state sends nothing.
     const QString before = console->Memo1->toPlainText();
@@ -177,20 +178,70 @@ TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
     EXPECT_EQ(messages.size(), 1);
 }
 
-TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoWithTheDataAge) {
+TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoAtOnce) {
     start("device VX2400AB mldp\n" + DataEvent);
     ASSERT_TRUE(dataArrived());
     const pid_t pid = BridgePid();
     ASSERT_NE(pid, 0);
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 10000));
-    EXPECT_FALSE(input->Pump.BridgeActive);
-    EXPECT_TRUE(MeasuredValues.Present[chO2]); // not at once: by the age
-    ASSERT_TRUE(testutil::WaitFor([] { return !MeasuredValues.Present[chO2]; }, 30000));
+    EXPECT_FALSE(input->Pump.BridgeActive());
+    EXPECT_FALSE(MeasuredValues.Present[chO2]); // cleared with the loss, not by the age
     EXPECT_EQ(TicksSinceData, DataTimeoutTicks);
     ticks(10);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(input->EditComport->currentText(), "non");
+}
+
+TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
+    start("device VX2400AB mldp\n" + DataEvent, true); // the window's own boxes this time
+    ASSERT_TRUE(dataArrived());
+    const QString table = prog.filePath("messung.dbf");
+    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
+    auto* window = new TFormdaten(nullptr);
+    TableWindow = window;
+    window->show();
+    window->OpenTable(table);
+    window->EditIntervall->setCurrentIndex(0); // "1 s"
+    window->BtStartClick();
+    ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 2; }, 15000));
+    int atLoss = -1;
+    int whileOpen = -1;
+    // The box stays open until three more records are in.
+    auto box = testutil::AnswerNextModal(
+        [&](QWidget* w) {
+            atLoss = window->Table->RecordCount();
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [&, w] {
+                if (window->Table->RecordCount() < atLoss + 3) return;
+                whileOpen = window->Table->RecordCount();
+                if (auto* d = qobject_cast<QDialog*>(w)) d->accept();
+            });
+            poll->start(50);
+        },
+        30000);
+    ::kill(BridgePid(), SIGKILL);
+    ASSERT_TRUE(testutil::WaitFor([&] { return whileOpen >= 0; }, 30000));
+    EXPECT_TRUE(box->Seen);
+    EXPECT_TRUE(box->Text.startsWith("Bluetooth Server: ")) << box->Text.toStdString();
+    window->BtStartClick();
+    window->close();
+    testutil::Spin(50);
+
+    TDbfTable t;
+    t.Open(table, true);
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ++n;
+        const bool measured = !t.FieldByName("O2").IsNull() && t.FieldByName("O2").AsFloat() > 0;
+        if (n == 1) {
+            EXPECT_TRUE(measured);
+        }
+        if (n > atLoss) {
+            EXPECT_FALSE(measured) << "record " << n << ", box opened at " << atLoss;
+        }
+    }
+    EXPECT_GE(n, atLoss + 3);
 }
 
 } // namespace

@@ -57,15 +57,15 @@ struct UsbSetup : ::testing::Test {
 
 TEST_F(UsbSetup, Kq310IsFoundOnTheOpenPortAndStoredAt9600) {
     form = std::make_unique<TFormEingang>();
-    ASSERT_TRUE(form->Serial->Active);
+    ASSERT_TRUE(form->Serial()->Active);
     ASSERT_EQ(form->EditBaudrate->currentText(), "115200 Baud");
 
     auto box = testutil::ClickInNextModal("OK");
     form->ElPBtKQ310->click();
     ASSERT_TRUE(box->Seen);
     EXPECT_EQ(box->Text, "KQ310 gefunden\nCom: 5\nmit 9600 baud\ngespeichert");
-    EXPECT_TRUE(form->Serial->Active);
-    EXPECT_EQ(form->Serial->Baud, 9600);
+    EXPECT_TRUE(form->Serial()->Active);
+    EXPECT_EQ(form->Serial()->Baud, 9600);
     EXPECT_EQ(form->EditBaudrate->currentText(), "9600 Baud");
     EXPECT_EQ(form->EditComport->currentText(), "Com5");
     EXPECT_EQ(form->EditGeraet->currentIndex(), 6);
@@ -97,7 +97,7 @@ TEST_F(UsbSetup, AnalyserMissingFromTheSystemIsNamed) {
         EXPECT_EQ(box->Text, c.Text);
     }
     // The scan closed the port; the settings stay as they were.
-    EXPECT_FALSE(form->Serial->Active);
+    EXPECT_FALSE(form->Serial()->Active);
     EXPECT_EQ(IniFile(SettingsFileName()).ReadInteger("Eingang", "Baudrate", 0), 115200);
 }
 
