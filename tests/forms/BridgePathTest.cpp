@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -160,6 +161,8 @@ TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
     ASSERT_EQ(input->cmbListVX2400->count(), 2);
     EXPECT_EQ(input->cmbListVX2400->itemText(0), "KRVX-2400");
     EXPECT_EQ(input->cmbListVX2400->itemText(1), "KRVX-2401");
+    EXPECT_EQ(input->cmbListVX2400->currentIndex(), -1); // nothing chosen yet
+    EXPECT_EQ(input->cmbListVX2400->currentText(), "  ");
     ticks(70); // the machine waits for the user without a time-out and asks no more
     EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeChoose);
     EXPECT_EQ(messages.size(), 1);
@@ -242,6 +245,18 @@ TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
         }
     }
     EXPECT_GE(n, atLoss + 3);
+}
+
+TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {
+    TFormTCP console;
+    for (QPushButton* b : console.findChildren<QPushButton*>())
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+    for (auto click : {&TFormTCP::btnGetStatusClick, &TFormTCP::btnScanClick}) {
+        const QString before = console.Memo1->toPlainText();
+        (console.*click)();
+        const QString added = console.Memo1->toPlainText().mid(before.size());
+        EXPECT_TRUE(added.contains("Keine Verbindung zum Bluetooth Server")) << added.toStdString();
+    }
 }
 
 } // namespace
