@@ -4,7 +4,6 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
-#include "acquisition/forms/FormTCP.h"
 #include "acquisition/link/FormDongle.h"
 #include "acquisition/link/FormRs232Lib.h"
 #include "acquisition/link/InputSettings.h"
@@ -71,7 +70,7 @@ int portFromText(const QString& text) {
 
 } // namespace
 
-TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
+TFormEingang::TFormEingang(TFormDongle* dongle, QWidget* parent) : QDialog(parent) {
     FormEingang = this;
     setObjectName(QStringLiteral("FormEingang"));
     setWindowTitle(QStringLiteral("Dateneingang"));
@@ -215,8 +214,8 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
         if (isVisible()) AddLog(line);
     };
     Pump.LinkLost = [this] { setPortStatus(QStringLiteral("RS232 closed")); };
-    Pump.Dongle = FormDongle;
-    if (FormTCP) Pump.Bridge = &FormTCP->Client;
+    // The adapter comes from the program's start; the bridge client is wired there too.
+    Pump.Dongle = dongle;
     // The box opens after the tick: while it is open the pump goes on (and clears what
     // a lost link left).
     Pump.Inform = [this](const QString& text) {
@@ -268,16 +267,16 @@ void TFormEingang::FormCreate() {
 void TFormEingang::reconnectSavedAnalyser() {
     // Nothing is said when the adapter or the analyser is away: no path is active then.
     // An adapter that stays in data mode is told, with what to do about it.
-    if (!FormDongle || !FormDongle->OpenDongle()) return;
-    FormDongle->Link->PulseCp2103Gpio();
-    if (!FormDongle->RebootToCommandMode()) {
-        const QString text = FormDongle->LastError;
+    if (!Pump.Dongle || !Pump.Dongle->OpenDongle()) return;
+    Pump.Dongle->Link->PulseCp2103Gpio();
+    if (!Pump.Dongle->RebootToCommandMode()) {
+        const QString text = Pump.Dongle->LastError;
         if (!text.isEmpty())
             QMetaObject::invokeMethod(
                 this, [text] { ShowError(text); }, Qt::QueuedConnection);
         return;
     }
-    if (!FormDongle->ConnectDevice(BleMac)) return;
+    if (!Pump.Dongle->ConnectDevice(BleMac)) return;
     cmbListVX2400->clear();
     cmbListVX2400->addItem(BleName);
     cmbListVX2400->setCurrentIndex(0);
@@ -285,7 +284,7 @@ void TFormEingang::reconnectSavedAnalyser() {
     BleNames.append(BleName);
     FRestoredLabel = BleName;
     Pump.StartAdapter();
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(FormDongle->Port));
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle->Port));
     DeviceType = 9;
     setComboText(EditGeraet, QStringLiteral("VX2400"));
     EditBaudrate->setCurrentIndex(2);
@@ -494,7 +493,7 @@ void TFormEingang::BtHilfeClick() {
 void TFormEingang::BtExitClick() {
     // Only a running scan is told to stop: an abort also ends every later read of the
     // link, which would stop a connected analyser's data.
-    if (FScanning && FormDongle && FormDongle->Link) FormDongle->Link->RequestAbort();
+    if (FScanning && Pump.Dongle && Pump.Dongle->Link) Pump.Dongle->Link->RequestAbort();
     close();
 }
 
@@ -554,7 +553,7 @@ void TFormEingang::setSetupButtonsEnabled(bool on) {
 }
 
 void TFormEingang::btnVX240BluetoothClick() {
-    if (FScanning || !FormDongle) return;
+    if (FScanning || !Pump.Dongle) return;
     // The adapter's waits serve the event loop: no second set-up may start meanwhile.
     FScanning = true;
     setSetupButtonsEnabled(false);
@@ -574,26 +573,26 @@ void TFormEingang::btnVX240BluetoothClick() {
     BleNames.clear();
     BleMacs.clear();
     FRestoredLabel.clear();
-    FormDongle->CloseDongle();
-    if (!FormDongle->OpenDongle()) {
+    Pump.Dongle->CloseDongle();
+    if (!Pump.Dongle->OpenDongle()) {
         // A port that was found but does not open; without an adapter its own text.
-        ShowError(FormDongle->Port > 0 ? T->Strings[5] + QString::number(FormDongle->Port)
-                                       : FormDongle->LastError);
+        ShowError(Pump.Dongle->Port > 0 ? T->Strings[5] + QString::number(Pump.Dongle->Port)
+                                        : Pump.Dongle->LastError);
         return;
     }
-    TFormRs232Lib* link = FormDongle->Link;
+    TFormRs232Lib* link = Pump.Dongle->Link;
     link->PulseCp2103Gpio();
-    const bool ready = FormDongle->RebootToCommandMode();
+    const bool ready = Pump.Dongle->RebootToCommandMode();
     if (link->AbortRequested()) return;
     if (!ready) {
-        ShowError(FormDongle->LastError);
+        ShowError(Pump.Dongle->LastError);
         return;
     }
     link->Delay(20);
-    const int n = FormDongle->ScanDevices(BleNames, BleMacs);
+    const int n = Pump.Dongle->ScanDevices(BleNames, BleMacs);
     if (link->AbortRequested()) return;
-    if (n == 0 && !FormDongle->LastError.isEmpty()) {
-        ShowError(FormDongle->LastError);
+    if (n == 0 && !Pump.Dongle->LastError.isEmpty()) {
+        ShowError(Pump.Dongle->LastError);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -617,15 +616,15 @@ void TFormEingang::cmbListVX2400Change() {
         Pump.ChooseBridgeDevice(cmbListVX2400->currentText());
         return;
     }
-    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !FormDongle) return;
-    if (!FormDongle->ConnectDevice(BleMacs[i])) return;
+    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !Pump.Dongle) return;
+    if (!Pump.Dongle->ConnectDevice(BleMacs[i])) return;
     Pump.StartAdapter();
     BleMac = BleMacs[i];
     // The entry restored at start is a label already.
     BleName = !FRestoredLabel.isEmpty() && BleNames[i] == FRestoredLabel ? FRestoredLabel
                                                                          : DeviceLabel(BleNames[i]);
     ShowInfo(BleName + u' ' + T->Strings[14]);
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(FormDongle->Port));
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle->Port));
     DeviceType = 9;
     setComboText(EditGeraet, QStringLiteral("VX2400"));
     setComboText(EditBaudrate, QStringLiteral("115200 Baud"));

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class TFormDongle;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -23,7 +24,8 @@ class TStrHolder;
 class TFormEingang : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormEingang(QWidget* parent = nullptr);
+    // `dongle`: the Bluetooth LE USB adapter, none where the program has none.
+    explicit TFormEingang(TFormDongle* dongle = nullptr, QWidget* parent = nullptr);
     ~TFormEingang() override;
 
     // Components, named as the language files know them.

@@ -1,7 +1,7 @@
 #include "acquisition/forms/FormTCP.h"
 
 #include "acquisition/forms/Dialogs.h"
-#include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/InputPump.h"
 #include "common/LogTime.h"
 
 #include <QDateTime>
@@ -51,11 +51,9 @@ TFormTCP::TFormTCP(QWidget* parent) : QDialog(parent) {
 
     Client.Log = [this](const QString& text) { Log(text); };
     Client.Run = [](const QString& program) { return RunProgram(program); };
-    if (FormEingang) FormEingang->Pump.Bridge = &Client;
 }
 
 TFormTCP::~TFormTCP() {
-    if (FormEingang && FormEingang->Pump.Bridge == &Client) FormEingang->Pump.Bridge = nullptr;
     if (FormTCP == this) FormTCP = nullptr;
 }
 
@@ -73,8 +71,8 @@ void TFormTCP::guarded(const std::function<void()>& op) {
 
 void TFormTCP::btnconnectClick() {
     guarded([this] {
-        const QString host = FormEingang ? FormEingang->Pump.BridgeHost : QStringLiteral("localhost");
-        const int port = FormEingang ? FormEingang->Pump.BridgePort : 30000;
+        const QString host = Input ? Input->BridgeHost : QStringLiteral("localhost");
+        const int port = Input ? Input->BridgePort : 30000;
         Client.ConnectBridge(host, port);
     });
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QPlainTextEdit;
+class TInputPump;
 class QPushButton;
 
 class TFormTCP : public QDialog {
@@ -28,6 +29,8 @@ public:
     QPushButton* btnStoppServer;
 
     TBridgeClient Client;
+    // The input pump whose settings name the bridge's address (wired at start).
+    const TInputPump* Input = nullptr;
 
     void Log(const QString& text);
 

@@ -1,6 +1,7 @@
 // Bridge mode end to end: the input window starts the real pontoon (its scripted
 // peripheral), connects over TCP and reads the analyser's lines through it. These
 // tests start and end the bridge by name, so they hold the resource lock "pontoon".
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormTCP.h"
@@ -79,9 +80,9 @@ struct BridgePath : ::testing::Test {
     }
     void start(const QByteArray& script, bool windowBoxes = false) {
         testutil::WriteAll(prog.filePath("script"), script);
-        input = std::make_unique<TFormEingang>();
-        console = std::make_unique<TFormTCP>();
-        ASSERT_EQ(input->Pump.Bridge, &console->Client);
+        const TInputWindows w = CreateInputWindows(nullptr);
+        input.reset(w.Input);
+        console.reset(w.Console);
         if (!windowBoxes) input->Pump.Inform = [this](const QString& text) { messages << text; };
         input->btnTcpOnClick();
     }

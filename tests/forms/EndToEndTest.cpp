@@ -183,10 +183,9 @@ TEST(EndToEnd, UnpluggedAdapterIsNotRecordedOn) {
     TFormDongle dongle;
     dongle.SysfsRoot = prog.filePath("sys");
     dongle.DevRoot = prog.filePath("dev");
-    FormDongle = &dongle;
     LostLinkRecording rec;
     {
-        TFormEingang input;
+        TFormEingang input(&dongle);
         ASSERT_TRUE(input.Pump.UseDongle());
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 10000));
         EXPECT_TRUE(input.Pump.LinkUp());
@@ -194,7 +193,6 @@ TEST(EndToEnd, UnpluggedAdapterIsNotRecordedOn) {
         EXPECT_FALSE(input.Pump.LinkUp());
         EXPECT_EQ(input.LabelStatus->text(), "RS232 closed");
     }
-    FormDongle = nullptr;
     sim.kill();
     sim.waitForFinished();
     qunsetenv("KOVIN_COMPORT_TABLE");

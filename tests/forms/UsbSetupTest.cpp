@@ -114,11 +114,9 @@ struct AdapterSetup : UsbSetup {
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nGeraet=9\r\n");
         dongle.SysfsRoot = prog.filePath("sys");
         dongle.DevRoot = prog.filePath("dev");
-        FormDongle = &dongle;
     }
     void TearDown() override {
         form.reset();
-        FormDongle = nullptr;
         sim.kill();
         sim.waitForFinished(3000);
         UsbSetup::TearDown();
@@ -133,7 +131,7 @@ struct AdapterSetup : UsbSetup {
 
 TEST_F(AdapterSetup, ScanWithSeveralAnalysersChoosesNone) {
     startSim({"--scan", "001EC0AAAAAA,0,VX2400A,FE01,-50", "--scan", "001EC0BBBBBB,0,VX2400B,FE01,-61"});
-    form = std::make_unique<TFormEingang>();
+    form = std::make_unique<TFormEingang>(&dongle);
     auto box = testutil::ClickInNextModal("OK", 30000);
     form->btnVX240BluetoothClick();
     ASSERT_TRUE(box->Seen);
@@ -153,7 +151,7 @@ TEST_F(AdapterSetup, ScanWithSeveralAnalysersChoosesNone) {
 
 TEST_F(AdapterSetup, AdapterMissingSaysWhatToDo) {
     QFile::remove(prog.filePath("sys/bus/usb/devices/1-3/idProduct"));
-    form = std::make_unique<TFormEingang>();
+    form = std::make_unique<TFormEingang>(&dongle);
     auto box = testutil::ClickInNextModal("OK");
     form->btnVX240BluetoothClick();
     ASSERT_TRUE(box->Seen);
@@ -168,7 +166,7 @@ TEST_F(AdapterSetup, AdapterLeftInDataModeIsToldAtStart) {
     testutil::WriteAll(prog.filePath("Kovin.ini"),
                        "[Eingang]\r\nVX2400_NAME=KRVX-2400\r\nVX2400_MAC=001EC0AAAAAA\r\nGeraet=9\r\n");
     auto box = testutil::ClickInNextModal("OK", 15000);
-    form = std::make_unique<TFormEingang>();
+    form = std::make_unique<TFormEingang>(&dongle);
     EXPECT_FALSE(form->Pump.UseDongle());
     ASSERT_TRUE(testutil::WaitFor([&] { return box->Seen; }, 10000));
     EXPECT_TRUE(box->Text.contains("unplug")) << box->Text.toStdString();
