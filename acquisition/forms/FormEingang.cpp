@@ -445,14 +445,7 @@ void TFormEingang::done(int r) {
 
 void TFormEingang::FormClose() {
     cbStop->setChecked(false);
-    if (BTSave->isEnabled() && AskYesNo(T->Strings[0])) {
-        try {
-            SaveSettings();
-            BTSave->setEnabled(false);
-        } catch (const IniFileError& e) {
-            ShowError(e.Message);
-        }
-    }
+    if (BTSave->isEnabled() && AskYesNo(T->Strings[0])) saveSettingsShown();
 }
 
 void TFormEingang::EditComportChange() {

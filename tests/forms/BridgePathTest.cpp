@@ -10,6 +10,7 @@
 #include "platform/dbf/DbfTable.h"
 #include "platform/Processes.h"
 
+#include "tests/forms/RecordingSupport.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -114,18 +115,10 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
 
     // The values the bridge brought are recorded like any others.
     const QString table = prog.filePath("messung.dbf");
-    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
     {
-        auto* window = new TFormdaten(nullptr);
-        TableWindow = window;
-        window->show();
-        window->OpenTable(table);
-        window->EditIntervall->setCurrentIndex(0); // "1 s"
-        window->BtStartClick();
-        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 1; }, 15000));
-        window->BtStartClick();
-        window->close();
-        testutil::Spin(50);
+        TFormdaten* window = recording::Start(table, 1);
+        ASSERT_TRUE(window);
+        recording::Stop(window);
     }
     TDbfTable t;
     t.Open(table, true);
@@ -201,14 +194,8 @@ TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
     start("device VX2400AB mldp\n" + DataEvent, true); // the window's own boxes this time
     ASSERT_TRUE(dataArrived());
     const QString table = prog.filePath("messung.dbf");
-    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
-    auto* window = new TFormdaten(nullptr);
-    TableWindow = window;
-    window->show();
-    window->OpenTable(table);
-    window->EditIntervall->setCurrentIndex(0); // "1 s"
-    window->BtStartClick();
-    ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 2; }, 15000));
+    TFormdaten* window = recording::Start(table, 2);
+    ASSERT_TRUE(window);
     int atLoss = -1;
     int whileOpen = -1;
     // The box stays open until three more records are in.
@@ -228,24 +215,8 @@ TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
     ASSERT_TRUE(testutil::WaitFor([&] { return whileOpen >= 0; }, 30000));
     EXPECT_TRUE(box->Seen);
     EXPECT_TRUE(box->Text.startsWith("Bluetooth Server: ")) << box->Text.toStdString();
-    window->BtStartClick();
-    window->close();
-    testutil::Spin(50);
-
-    TDbfTable t;
-    t.Open(table, true);
-    int n = 0;
-    for (t.First(); !t.Eof(); t.Next()) {
-        ++n;
-        const bool measured = !t.FieldByName("O2").IsNull() && t.FieldByName("O2").AsFloat() > 0;
-        if (n == 1) {
-            EXPECT_TRUE(measured);
-        }
-        if (n > atLoss) {
-            EXPECT_FALSE(measured) << "record " << n << ", box opened at " << atLoss;
-        }
-    }
-    EXPECT_GE(n, atLoss + 3);
+    recording::Stop(window);
+    recording::ExpectNothingAfter(table, atLoss);
 }
 
 TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {

@@ -8,6 +8,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/dbf/DbfTable.h"
 
+#include "tests/forms/RecordingSupport.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     ResetSettingsToInitial();
     testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
     const QString table = prog.filePath("messung.dbf");
-    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
 
     QProcess sim;
     sim.start(KOVIN_BIN_DIR "/analyser-sim",
@@ -46,18 +46,10 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
         ASSERT_TRUE(input.Serial()->Active);
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 5000));
 
-        auto* window = new TFormdaten(nullptr);
-        TableWindow = window;
-        window->show();
-        window->OpenTable(table);
-        window->EditIntervall->setCurrentIndex(0); // "1 s"
-        window->BtStartClick();
-        ASSERT_TRUE(window->FRecording);
         // Two records of one second each, then a third that is under way is fine too.
-        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 2; }, 15000));
-        window->BtStartClick();
-        window->close();
-        testutil::Spin(50);
+        TFormdaten* window = recording::Start(table, 2);
+        ASSERT_TRUE(window);
+        recording::Stop(window);
     }
     sim.terminate();
     sim.waitForFinished();
@@ -91,41 +83,16 @@ struct LostLinkRecording {
 
     void Run(const QString& table, const std::function<void()>& lose) {
         Table = table;
-        ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
-        auto* window = new TFormdaten(nullptr);
-        TableWindow = window;
-        window->show();
-        window->OpenTable(table);
-        window->EditIntervall->setCurrentIndex(0); // "1 s"
-        window->BtStartClick();
-        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 2; }, 15000));
+        TFormdaten* window = recording::Start(table, 2);
+        ASSERT_TRUE(window);
         lose();
         ASSERT_TRUE(testutil::WaitFor([] { return !MeasuredValues.Present[chO2]; }, 2000))
             << "the values of the lost link are still there";
         AtLoss = window->Table->RecordCount();
         ASSERT_TRUE(testutil::WaitFor([&] { return window->Table->RecordCount() >= AtLoss + 3; }, 15000));
-        window->BtStartClick();
-        window->close();
-        testutil::Spin(50);
-        TableWindow = nullptr;
+        recording::Stop(window);
     }
-    // Measured values before the loss, none in the records after it.
-    void Check() const {
-        TDbfTable t;
-        t.Open(Table, true);
-        int n = 0;
-        for (t.First(); !t.Eof(); t.Next()) {
-            ++n;
-            const bool measured = !t.FieldByName("O2").IsNull() && t.FieldByName("O2").AsFloat() > 0;
-            if (n <= 1) {
-                EXPECT_TRUE(measured) << "record " << n;
-            }
-            if (n > AtLoss) {
-                EXPECT_FALSE(measured) << "record " << n << " after the loss at " << AtLoss;
-            }
-        }
-        EXPECT_GE(n, AtLoss + 3);
-    }
+    void Check() const { recording::ExpectNothingAfter(Table, AtLoss); }
 };
 
 TEST(EndToEnd, UnpluggedSerialAnalyserIsNotRecordedOn) {
