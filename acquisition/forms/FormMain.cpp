@@ -388,9 +388,7 @@ void TFormMain::UpdateMenuItems() {
 }
 
 void TFormMain::Timer1Timer() {
-    const bool linked =
-        FormEingang && ((FormEingang->Serial && FormEingang->Serial->Active) ||
-                        (FormTCP && FormTCP->Client.Connected) || (FormDongle && FormDongle->MldpConnected));
+    const bool linked = FormEingang && FormEingang->Pump.LinkUp();
     const bool lit = linked && TicksSinceData < 10;
     if (PanelAktiv->isHidden() == lit) PanelAktiv->setVisible(lit);
 }
@@ -436,8 +434,10 @@ void TFormMain::BtDiagrammClick() {
 
 bool TFormMain::FormCloseQuery() {
     if (!QuestionDialog(T->Strings[3])) return false;
-    if (FormEingang) FormEingang->Pump.UseDongle = false;
-    if (FormDongle) FormDongle->CloseDongle();
+    if (FormEingang)
+        FormEingang->Pump.StopAdapter(true);
+    else if (FormDongle)
+        FormDongle->CloseDongle();
     return true;
 }
 

@@ -149,7 +149,7 @@ TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLim
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
         TFormEingang input;
-        ASSERT_TRUE(input.Serial->Active);
+        ASSERT_TRUE(input.Serial()->Active);
         main->BtAnzeige->click();
         TFormAktuell* w = FormAktuell;
         ASSERT_TRUE(testutil::WaitFor([w] { return w->LabelO2->text().endsWith(" Vol%"); }, 10000));
