@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (kind == 1) {
             const QStringList fields = Fields(next.Text);
             const int n = next.Text.size() > 1 && !fields.isEmpty() ? StrToIntLoose(fields[0]) : 0;
-            if (n > fields.size() - 1 || n > MaxDevices) {
+            const qsizetype labels = fields.isEmpty() ? 0 : fields.size() - 1;
+            if (n > labels || n > MaxDevices) {
                 fuzz::Check(error && !client.Connected, "a count beyond the labels or beyond 100 is an error",
                             detail);
                 fuzz::Check(devices == QStringList{QStringLiteral("before")}, "a wrong count adds no label",

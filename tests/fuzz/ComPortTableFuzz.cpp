@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,8 +27,11 @@ QByteArray FileBytes() {
 }
 
 QString Canonical(const QString& path) {
+    static QHash<QString, QString> known; // the table's paths come again and again
+    if (const auto it = known.constFind(path); it != known.constEnd()) return *it;
     const QString c = QFileInfo(path).canonicalFilePath();
-    return c.isEmpty() ? path : c;
+    if (known.size() > 100000) known.clear();
+    return known[path] = c.isEmpty() ? path : c;
 }
 
 QString Stored(const fuzz::IniRules& rules, int n) {
