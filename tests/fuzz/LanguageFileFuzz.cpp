@@ -188,7 +188,11 @@ public:
     void SetHint(QObject* o, TextClass, const QString& text) override { Of(o).Hint = text; }
     int ItemCount(QObject* o, TextClass) override { return int(Of(o).Items.size()); }
     QString ItemText(QObject* o, TextClass, int i) override { return Of(o).Items.at(i); }
-    void SetItemText(QObject* o, TextClass, int i, const QString& text) override { Of(o).Items[i] = text; }
+    void SetItemText(QObject* o, TextClass, int i, const QString& text) override {
+        fuzz::Check(i >= 0 && i < Of(o).Items.size(), "an index outside a list changes nothing",
+                    o->objectName() + QStringLiteral(" %1").arg(i));
+        Of(o).Items[i] = text;
+    }
 };
 
 FormState Initial(const QList<Component>& components, const QString& fill) {
