@@ -37,4 +37,5 @@ void ResetFormVariables() {
     Formlang = nullptr;
     CollectTexts = false;
     LanguageLoaded = false;
+    EnglishLoaded = false;
 }
