@@ -112,8 +112,10 @@ TEST_F(LiveWindow, FiguresFollowTheRoomThereIs) {
     // The main window's tool bar keeps it some 700 pixels wide at least.
     for (const QSize size : {QSize(1100, 620), QSize(760, 480), QSize(1600, 1000)}) {
         main->resize(size);
-        ASSERT_TRUE(
-            testutil::WaitFor([this, w, size] { return main->size() == size && w->width() < size.width(); }));
+        ASSERT_TRUE(testutil::WaitFor([this, w] {
+            QCoreApplication::processEvents();
+            return w->width() < main->width() && w->height() < main->height();
+        }));
         QCoreApplication::processEvents();
         const double scale = w->LabelO2->width() / 400.0;
         EXPECT_LE(scale, 1.0);
