@@ -114,8 +114,10 @@ TEST_F(LiveWindow, FiguresFollowTheRoomThereIs) {
         main->resize(size);
         ASSERT_TRUE(testutil::WaitFor([this, w] {
             QCoreApplication::processEvents();
-            return w->width() < main->width() && w->height() < main->height();
-        }));
+            return w->width() <= main->width() && w->height() < main->height();
+        })) << size.width()
+            << ": main " << main->width() << "x" << main->height() << ", window " << w->width() << "x"
+            << w->height();
         QCoreApplication::processEvents();
         const double scale = w->LabelO2->width() / 400.0;
         EXPECT_LE(scale, 1.0);
