@@ -139,6 +139,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A child that does not fit scrolls in the client area. Without scroll bars the area
+    // asks for the size of its largest child, and tiling then pushed the main window
+    // itself past the screen and out of its maximised state.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(MdiArea, 1);
     setCentralWidget(central);
 

@@ -107,6 +107,14 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     const double scale = std::max(1.0, stamp / 105.0);
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).Width > 0) DBGrid->setColumnWidth(i, int(std::ceil(columns.at(i).Width * scale)));
+    // A column is at least as wide as its title, a translated one too ("DURATION").
+    auto fitTitles = [this] {
+        QHeaderView* header = DBGrid->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    };
+    fitTitles();
+    connect(GridModel, &QAbstractItemModel::headerDataChanged, this, fitTitles);
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (FFollowingCursor || !current.isValid() || !Table->Active() ||
