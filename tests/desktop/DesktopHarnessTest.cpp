@@ -52,7 +52,8 @@ TEST(Desktop, FitProblemsNameACutCaptionAndAFrameBeyondTheScreen) {
 
     const QRect screen = window.screen()->availableGeometry();
     window.move(screen.right() - 50, screen.top() + 10);
-    ASSERT_TRUE(testutil::WaitFor([&] { return window.frameGeometry().right() > screen.right(); }));
+    ASSERT_TRUE(testutil::WaitFor(
+        [&] { return testutil::desktop::FrameGeometry(&window).right() > screen.right(); }));
     EXPECT_TRUE(testutil::desktop::FitProblems(&window)
                     .join(QLatin1Char('\n'))
                     .contains(QLatin1String("beyond the screen")));

@@ -102,21 +102,21 @@ TEST_F(InputWindowDesktop, ComesBackWhereItStoodAndFits) {
         // The window manager may still move it once after the frame appears.
         QRect last;
         ASSERT_TRUE(testutil::WaitFor([&] {
-            const QRect now = form->frameGeometry();
+            const QRect now = desktop::FrameGeometry(form.get());
             const bool settled = now == last;
             last = now;
             testutil::Spin(50);
-            return settled && now == form->frameGeometry();
+            return settled && now == desktop::FrameGeometry(form.get());
         }));
         // Where the user sees it: the client area on the X screen, and the frame.
         frames << QRect(desktop::NativePoint(form.get(), QPoint(0, 0)), form->size());
-        frameTops << form->frameGeometry().topLeft();
+        frameTops << desktop::FrameGeometry(form.get()).topLeft();
         if (showing == 1) {
             EXPECT_TRUE(desktop::FitProblems(form.get()).isEmpty())
                 << desktop::FitProblems(form.get()).join('\n').toStdString();
             const QRect screen = form->screen()->availableGeometry();
-            EXPECT_TRUE(screen.contains(form->frameGeometry())) << desktop::Name().toStdString();
-            EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+            EXPECT_TRUE(screen.contains(desktop::FrameGeometry(form.get()))) << desktop::Name().toStdString();
+            EXPECT_LE((desktop::FrameGeometry(form.get()).center() - screen.center()).manhattanLength(), 4);
             for (QWidget* w : std::initializer_list<QWidget*>{form->BtExit, form->BtHilfe, form->cbStop,
                                                               form->BTSave, form->cmbListVX2400})
                 EXPECT_TRUE(w->isVisible() && screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))

@@ -45,7 +45,7 @@ protected:
     }
 
     static QString MainState() {
-        const QRect f = FormMain->frameGeometry();
+        const QRect f = FrameGeometry(FormMain);
         return QStringLiteral("main window %1,%2 %3x%4 maximised %5")
             .arg(f.x())
             .arg(f.y())
@@ -59,7 +59,7 @@ TEST_F(Tiling, TileAndCascadeLeaveTheMainWindowMaximisedAndStoreNothingLargerTha
     ShowMain();
     OpenTableAndLiveValues();
     const QRect screen = FormMain->screen()->availableGeometry();
-    const QRect before = FormMain->frameGeometry();
+    const QRect before = FrameGeometry(FormMain);
 
     for (QAction* item : {FormMain->WindowTileItem, FormMain->WindowCascadeItem, FormMain->WindowTileItem}) {
         ChooseWindowMenuItem(item);
@@ -72,7 +72,7 @@ TEST_F(Tiling, TileAndCascadeLeaveTheMainWindowMaximisedAndStoreNothingLargerTha
         })) << item->text().toStdString();
         testutil::Spin(300); // give a window manager's answer to a resize its time
         EXPECT_TRUE(FormMain->isMaximized()) << MainState().toStdString();
-        EXPECT_EQ(FormMain->frameGeometry(), before) << MainState().toStdString();
+        EXPECT_EQ(FrameGeometry(FormMain), before) << MainState().toStdString();
         EXPECT_TRUE(FitProblems(FormMain).filter(QStringLiteral("FormMain:")).isEmpty())
             << FitProblems(FormMain).join(QLatin1Char('\n')).toStdString();
     }

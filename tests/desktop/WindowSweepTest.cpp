@@ -16,18 +16,10 @@
 #include <QScreen>
 
 #include <functional>
-#include <map>
 
 namespace {
 
 using namespace testutil::desktop;
-
-// Windows of other owners whose problems the sweep found and which are not mended on
-// this branch: reported, not failed. Delete an entry once its window fits.
-const std::map<QString, QString> KnownFailures = {
-    {QStringLiteral("input"),
-     QStringLiteral("the input window's own fit and placement, mended on the input branch")},
-};
 
 struct SweepCase {
     const char* Name;
@@ -35,6 +27,11 @@ struct SweepCase {
     // itself for a child of the main window).
     std::function<QWidget*(class Sweep&)> Open;
 };
+
+// The case's name in the test's description, not its bytes.
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class Sweep : public ProgramOnDesktop, public ::testing::WithParamInterface<SweepCase> {
 public:
@@ -146,12 +143,6 @@ TEST_P(Sweep, FitsTheScreenInBothLanguages) {
         EXPECT_FALSE(
             Screenshot(QStringLiteral("sweep-%1-%2").arg(QLatin1String(c.Name), language)).isEmpty());
         CloseAll();
-    }
-    const auto known = KnownFailures.find(QLatin1String(c.Name));
-    if (known != KnownFailures.end() && !found.isEmpty()) {
-        std::fprintf(stderr, "KNOWN FAILURE (%s):\n%s\n", qPrintable(known->second),
-                     qPrintable(found.join(QLatin1Char('\n'))));
-        GTEST_SKIP() << "known failure: " << known->second.toStdString();
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }

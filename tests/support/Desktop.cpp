@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,8 +50,10 @@ int scaled(int ms) {
 pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    // The child: its own process group, so that nothing it starts outlives the test.
+    // The child: its own process group, so that nothing it starts outlives the test, and
+    // it ends with the test even when the test is killed.
     ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
     const int null = ::open("/dev/null", O_WRONLY);
     if (null >= 0) ::dup2(null, 2);
@@ -224,9 +227,64 @@ bool WaitForActive(QWidget* w, int timeoutMs) {
     return waitUntil([w] { return w->isVisible() && w->isActiveWindow(); }, timeoutMs);
 }
 
+namespace {
+// The frame the window manager drew around `w`, in Qt's units, from the extents it
+// published on the window; none while it has not framed it. Qt's own frame margins can
+// stay at zero when the reparenting reaches it before the window is mapped.
+QMargins frameExtents(const QWidget* w) {
+    if (!Active() || !w->isWindow() || !w->windowHandle()) return {};
+    bool ok = false;
+    const QByteArray out = run(QStringLiteral("xprop"),
+                               {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("-notype"),
+                                QStringLiteral("_NET_FRAME_EXTENTS")},
+                               &ok);
+    const int eq = out.indexOf('=');
+    if (!ok || eq < 0) return {};
+    const QList<QByteArray> parts = out.mid(eq + 1).trimmed().split(',');
+    if (parts.size() != 4) return {};
+    const double ratio = w->windowHandle()->devicePixelRatio();
+    auto px = [&](int i) { return qRound(parts.at(i).trimmed().toInt() / ratio); };
+    return QMargins(px(0), px(2), px(1), px(3)); // left, right, top, bottom on the wire
+}
+} // namespace
+
+// Where the X server has the window itself, in its pixels.
+QRect nativeGeometry(const QWidget* w) {
+    bool ok = false;
+    const QByteArray out =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())}, &ok);
+    if (!ok) return {};
+    auto field = [&out](const char* name) {
+        const int at = out.indexOf(name);
+        if (at < 0) return -1;
+        const int end = out.indexOf('\n', at);
+        return out.mid(at + int(std::strlen(name)), end - at - int(std::strlen(name))).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+                 field("Height:"));
+}
+
+QRect FrameGeometry(const QWidget* w) {
+    if (!Active() || !w->isWindow() || !w->windowHandle()) return w->frameGeometry();
+    const double ratio = w->windowHandle()->devicePixelRatio();
+    const QRect n = nativeGeometry(w);
+    const QRect client(qRound(n.x() / ratio), qRound(n.y() / ratio), qRound(n.width() / ratio),
+                       qRound(n.height() / ratio));
+    return client.marginsAdded(frameExtents(w));
+}
+
 bool WaitForFrame(QWidget* w, int timeoutMs) {
-    return waitUntil([w] { return w->isVisible() && w->frameGeometry().height() > w->geometry().height(); },
-                     timeoutMs);
+    // Framed, and Qt knows where the frame put the window (clicks are aimed by Qt's idea).
+    return waitUntil(
+        [w] {
+            if (!w->isVisible() || frameExtents(w).top() <= 0) return false;
+            const double ratio = w->windowHandle()->devicePixelRatio();
+            const QRect n = nativeGeometry(w);
+            const QPoint qt = w->mapToGlobal(QPoint(0, 0));
+            return std::abs(qRound(qt.x() * ratio) - n.x()) <= 1 &&
+                   std::abs(qRound(qt.y() * ratio) - n.y()) <= 1;
+        },
+        timeoutMs);
 }
 
 QString Screenshot(const QString& name) {
@@ -248,7 +306,7 @@ QStringList FitProblems(const QWidget* top) {
     // A form inside another window (a child of the main window's client area) has no
     // frame of its own: its place on the screen, and it must show whole in its window.
     const QRect frame =
-        top->isWindow() ? top->frameGeometry() : QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
+        top->isWindow() ? FrameGeometry(top) : QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
     if (!top->isWindow()) {
         const QWidget* window = top->window();
         const QRect inWindow(top->mapTo(window, QPoint(0, 0)), top->size());
@@ -300,13 +358,13 @@ QStringList FitProblems(const QWidget* top) {
                     widest + 2 * l->margin() + l->contentsMargins().left() + l->contentsMargins().right();
             }
         } else if (auto* p = qobject_cast<const QPushButton*>(w)) {
-            // The caption and the style's margins; not the size hint, in which some styles
-            // give every captioned button a minimum width of its own.
+            // The caption inside the frame, with two pixels each side; not the size hint,
+            // in which some styles give every captioned button a minimum width of its own,
+            // nor the full button margin, which Qt's own size hint does not reserve either.
             if (!p->text().isEmpty()) {
                 text = visibleText(p->text());
                 const QStyle* st = p->style();
-                needed = p->fontMetrics().horizontalAdvance(text) +
-                         2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, p) +
+                needed = p->fontMetrics().horizontalAdvance(text) + 4 +
                          2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, p);
                 if (!p->icon().isNull()) needed += p->iconSize().width() + 4;
             }

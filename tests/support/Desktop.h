@@ -42,8 +42,10 @@ bool Type(const QString& text);
 
 // Waits until `w` is shown, mapped by the window manager and active.
 bool WaitForActive(QWidget* w, int timeoutMs = 10000);
-// Waits until the window manager has framed `w` (its frame is larger than the window).
+// Waits until the window manager has framed `w` (it has published the frame's extents).
 bool WaitForFrame(QWidget* w, int timeoutMs = 10000);
+// The window with the window manager's frame, as the window manager drew it.
+QRect FrameGeometry(const QWidget* w);
 
 // Saves the whole screen as a PNG into KOVIN_SCREENSHOT_DIR (default: the folder
 // "screenshots" beside the test binary) as `name` plus the desktop's name; returns the path.
