@@ -342,7 +342,7 @@ void TFormDiagramm::BtHilfeClick() {
 }
 
 void TFormDiagramm::BtCloseClick() {
-    frame()->close();
+    FMdi->Frame()->close();
 }
 
 void TFormDiagramm::FormStorage1RestorePlacement() {
@@ -355,10 +355,6 @@ void TFormDiagramm::FormStorage1RestorePlacement() {
 void TFormDiagramm::FormShow() {
     selectIndex(EditProfil, EditProfilTag);
     selectIndex(EditZeit, EditZeitTag);
-}
-
-QWidget* TFormDiagramm::frame() const {
-    return FMdi->SubWindow() ? static_cast<QWidget*>(FMdi->SubWindow()) : const_cast<TFormDiagramm*>(this);
 }
 
 void TFormDiagramm::resizeEvent(QResizeEvent* event) {
