@@ -153,6 +153,7 @@ double Median(std::vector<double> v) {
 }
 
 bool CopyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -167,33 +168,39 @@ bool CopyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    qputenv("KOVIN_TEST_DESKTOP", "1366x768");
-    if (!testutil::desktop::StartFromEnvironment()) return 1;
-    XDisplay = XOpenDisplay(nullptr);
-    if (!XDisplay) return 1;
-
-    // A fresh user: own configuration and runtime folders, no serial port at all.
-    QTemporaryDir home;
+// The fresh user's folders and the copy of the program folder; false when they cannot be made.
+bool PrepareUser(const QTemporaryDir& home) {
     QDir(home.path()).mkpath("config");
     QDir(home.path()).mkpath("runtime");
     QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile table(home.filePath("ports.ini"));
-    if (!table.open(QIODevice::WriteOnly)) return 1;
-    table.write("[Ports]\r\n");
+    if (!table.open(QIODevice::WriteOnly)) return false;
+    table.write("[Ports]\r\n"); // no serial port at all
     table.close();
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.filePath("runtime").toLocal8Bit());
     qputenv("KOVIN_COMPORT_TABLE", home.filePath("ports.ini").toLocal8Bit());
-    if (!CopyFolder(QStringLiteral(KOVIN_BIN_DIR), home.filePath("kovin"))) {
-        std::fprintf(stderr, "cannot copy the program folder %s\n", KOVIN_BIN_DIR);
+    return CopyFolder(QStringLiteral(KOVIN_BIN_DIR), home.filePath("kovin"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    if (!PrepareUser(home)) {
+        std::fprintf(stderr, "cannot prepare a user with a copy of %s\n", KOVIN_BIN_DIR);
         return 1;
     }
     KovinProgram = home.filePath("kovin/kovin");
     BareProgram = QStringLiteral(KOVIN_BARE_WINDOW);
+    qputenv("KOVIN_TEST_DESKTOP", "1366x768");
+    if (!testutil::desktop::StartFromEnvironment()) return 1;
+    XDisplay = XOpenDisplay(nullptr);
+    if (!XDisplay) {
+        testutil::desktop::Stop();
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -44,7 +44,7 @@ TFormlang::TFormlang(QWidget* parent) : QMainWindow(parent) {
     Splitter1->setStretchFactor(1, 1);
     setCentralWidget(Splitter1);
 
-    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+    auto item = [](QMenu* menu, const char* name, const QString& caption) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
         return a;
