@@ -2,6 +2,7 @@
 
 #include "acquisition/core/ProcessControl.h"
 #include "acquisition/core/Settings.h"
+#include "acquisition/forms/Formlang.h"
 #include "platform/Processes.h"
 
 #include <QApplication>
@@ -187,7 +188,9 @@ bool QuestionDialog(const QString& Msg) {
 
 void OpenHelpTopic(const QString& Topic) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString suffix = LanguageName == QLatin1String("ENGLISH") ? QStringLiteral("_GB") : QString();
+    // The English help also when the English file was chosen by its file name.
+    const bool english = LanguageName == QLatin1String("ENGLISH") || EnglishLoaded;
+    const QString suffix = english ? QStringLiteral("_GB") : QString();
     struct Restore {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;

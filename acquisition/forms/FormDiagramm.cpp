@@ -57,6 +57,14 @@ void selectIndex(QComboBox* Box, int Index) {
     Box->setCurrentIndex(Index >= 0 && Index < Box->count() ? Index : -1);
 }
 
+// The stored profile, or the first one when it is gone (deleted since), so the chart
+// never opens on no profile while there are some.
+int selectProfileIndex(QComboBox* Box, int Index) {
+    if (Index < 0 || Index >= Box->count()) Index = Box->count() > 0 ? 0 : -1;
+    Box->setCurrentIndex(Index);
+    return Index;
+}
+
 } // namespace
 
 TFormDiagramm::TFormDiagramm(QWidget* parent)
@@ -348,12 +356,12 @@ void TFormDiagramm::BtCloseClick() {
 void TFormDiagramm::FormStorage1RestorePlacement() {
     EditZeitTag = FormStorage1->ReadValue(ZeitTagKey).toInt();
     EditProfilTag = FormStorage1->ReadValue(ProfilTagKey).toInt();
-    if (EditProfilTag < EditProfil->count()) selectIndex(EditProfil, EditProfilTag);
+    EditProfilTag = selectProfileIndex(EditProfil, EditProfilTag);
     selectIndex(EditZeit, EditZeitTag);
 }
 
 void TFormDiagramm::FormShow() {
-    selectIndex(EditProfil, EditProfilTag);
+    EditProfilTag = selectProfileIndex(EditProfil, EditProfilTag);
     selectIndex(EditZeit, EditZeitTag);
 }
 

@@ -18,7 +18,9 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,6 +59,41 @@ template <typename Handler> auto guarded(TFormProfile* form, Handler handler) {
 }
 
 const QString GridLayoutValue = QStringLiteral("dbGrid.Columns");
+
+// The colour column shows the row's colour as a swatch, selected or not: the selection
+// only frames it, so the colour number never shows in place of the colour.
+class ColorSwatchDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QVariant brush = index.data(Qt::BackgroundRole);
+        if (!brush.canConvert<QBrush>()) return QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->fillRect(option.rect, brush.value<QBrush>());
+        if (option.state & QStyle::State_Selected) {
+            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        }
+        painter->restore();
+    }
+};
+
+// The widths the grid starts with: the designed ones of "Bezeichnung" and "Einheit",
+// the others narrow; each at least as wide as its title and its contents. Later calls
+// (another language, a stored layout) only widen a column that would cut its title.
+void fitGridColumns(QTableView* Grid, bool Initial = false) {
+    QHeaderView* header = Grid->horizontalHeader();
+    for (int c = 0; c < TProfileGridModel::ColumnCount; ++c) {
+        int designed = 40;
+        if (c == TProfileGridModel::ColBezeichnung) designed = 121;
+        if (c == TProfileGridModel::ColEinheit) designed = 67;
+        const int need = std::max({designed, header->sectionSizeHint(c),
+                                   static_cast<const QAbstractItemView*>(Grid)->sizeHintForColumn(c)});
+        if (Initial || header->sectionSize(c) < need) Grid->setColumnWidth(c, need);
+    }
+}
 
 } // namespace
 
@@ -137,8 +174,8 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     dbGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dbGrid->verticalHeader()->setDefaultSectionSize(dbGrid->fontMetrics().height() + 6);
     dbGrid->verticalHeader()->setMinimumWidth(16);
-    dbGrid->setColumnWidth(TProfileGridModel::ColBezeichnung, 121);
-    dbGrid->setColumnWidth(TProfileGridModel::ColEinheit, 67);
+    dbGrid->setItemDelegateForColumn(TProfileGridModel::ColFarbe, new ColorSwatchDelegate(dbGrid));
+    fitGridColumns(dbGrid, true);
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
@@ -168,6 +205,7 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
             const int w = StrToIntLoose(widths[c]);
             if (w > 0) dbGrid->setColumnWidth(c, w);
         }
+        fitGridColumns(dbGrid);
     });
 
     connect(EditProfil, &QComboBox::activated, this, guarded(this, &TFormProfile::EditProfilChange));
@@ -230,6 +268,7 @@ void TFormProfile::selectName(int index) {
 
 void TFormProfile::FormShow() {
     TranslateForm(this);
+    fitGridColumns(dbGrid); // the titles may have changed with the language
     try {
         selectName(Names.isEmpty() ? -1 : 0);
     } catch (const DbfError& e) {
@@ -263,7 +302,10 @@ void TFormProfile::BtLoeschClick() {
     // Without a selected profile there is no range, and nothing to delete.
     const int index = EditProfil->currentIndex();
     if (!TableOpen() || index < 0 || !Table->RangeActive()) return;
-    if (!AskYesNo(T->Strings.value(4))) return;
+    // The question names the profile, so that a slip of the list is seen before the rows go.
+    if (!AskYesNo(T->Strings.value(4) + QStringLiteral(" \"") + EditProfil->currentText() +
+                  QStringLiteral("\"?")))
+        return;
     DeleteProfileRows(*Table);
     Names.removeAt(index);
     EditProfil->removeItem(index);

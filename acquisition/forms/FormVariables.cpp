@@ -21,6 +21,7 @@ TFormTCP*& FormTCP = FormVariables.FormTCP;
 TFormlang*& Formlang = FormVariables.Formlang;
 bool& CollectTexts = FormVariables.CollectTexts;
 bool& LanguageLoaded = FormVariables.LanguageLoaded;
+bool& EnglishLoaded = FormVariables.EnglishLoaded;
 
 void ResetFormVariables() {
     FormVariables = {};

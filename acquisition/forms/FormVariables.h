@@ -44,6 +44,8 @@ struct TFormVariables {
     bool CollectTexts = false;
     // The first translation has read the language settings.
     bool LanguageLoaded = false;
+    // The language file in use is the English one.
+    bool EnglishLoaded = false;
 };
 extern TFormVariables FormVariables;
 

@@ -70,6 +70,9 @@ TFormlang::TFormlang(QWidget* parent) : QMainWindow(parent) {
     CommandLine = args.mid(1);
 
     connect(FormList, &QListWidget::itemClicked, this, &TFormlang::FormListClick);
+    // Whatever makes a section current (mouse, arrow keys, typing its name) shows its
+    // lines, so "Updaten" never writes one section's lines into another.
+    connect(FormList, &QListWidget::currentRowChanged, this, &TFormlang::FormListClick);
     connect(Memo, &QPlainTextEdit::textChanged, this, &TFormlang::MemoChange);
     connect(ffnen1, &QAction::triggered, this, &TFormlang::ffnen1Click);
     connect(Speichernals1, &QAction::triggered, this, &TFormlang::Speichernals1Click);
@@ -98,7 +101,6 @@ int TFormlang::selectedSection() const {
 void TFormlang::LoadLanguageSettings() {
     FLanguageFile = IniFile(SettingsFileName())
                         .ReadString(QStringLiteral("Main"), QStringLiteral("Languagefile"), QString());
-    German = UpperGermanAscii(FLanguageFile) == QLatin1String("GERMAN.LNG");
     if (!CommandLine.isEmpty()) {
         const QString first = UpperGermanAscii(CommandLine.first());
         if (first == QLatin1String("ENGLISH") || first == QLatin1String("GERMAN"))
@@ -114,6 +116,10 @@ void TFormlang::LoadLanguageSettings() {
     if (HasNonBlank(FLanguageFile) && !FLanguageFile.contains(u'/'))
         FLanguageFile = FProgramDir + FLanguageFile;
     if (!FLanguageFile.isEmpty()) LoadLanguageFile(FLanguageFile);
+    // The language is the file in use, whatever name chose it ("GERMAN.LNG",
+    // "Deu_Kovin.lng", a menu caption not yet translated); without one the windows
+    // keep their German texts.
+    German = !EnglishLoaded;
     setWindowTitle(FLanguageFile);
     if (CollectTexts) {
         show();
@@ -129,6 +135,8 @@ void TFormlang::LoadLanguageFile(const QString& Name) {
                              : QStringLiteral("Deu_Kovin.lng");
     const bool english = file.startsWith(u'E');
     if (!FStore.LoadFile(FindFileNoCase(QDir::currentPath() + u'/', file))) return;
+    EnglishLoaded = english;
+    German = !english;
     refreshList();
     if (!FStore.Sections.isEmpty()) FormList->setCurrentRow(0);
     FormListClick();

@@ -19,6 +19,9 @@ class QSplitter;
 extern bool& CollectTexts;
 // The first translation has read the language settings.
 extern bool& LanguageLoaded;
+// The language file in use is the English one (the German one, or none, gives the
+// built-in German texts); `German` and the English help follow it.
+extern bool& EnglishLoaded;
 
 class TFormlang : public QMainWindow {
     Q_OBJECT

@@ -5,7 +5,10 @@
 #include "common/Helpers.h"
 #include "platform/dbf/DbfTable.h"
 
+#include <QRect>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +18,28 @@ constexpr int AxisStrip = 30;
 
 void chartFont(TReportCanvas& Canvas, int SizePt) {
     Canvas.SetFont(QString::fromLatin1(ChartFontName), SizePt, ChartPixelsPerInch, {});
+}
+
+// An axis caption right-aligned in its strip, in a narrower face or a smaller size when
+// the 8 pt text is wider than the strip, so that it never runs into the caption of the
+// axis beside it ("CO" and "TGAS" would read "COTGAS"). Whatever still does not fit is
+// cut at the strip's edges.
+void captionOut(TReportCanvas& Canvas, int X, int Y, const QString& Text) {
+    constexpr int Room = AxisStrip - 4; // the 2-pixel margin on each side
+    struct Face {
+        const char* Name;
+        int SizePt;
+    };
+    static const Face faces[] = {
+        {ChartFontName, 8}, {ChartNarrowFontName, 8}, {ChartNarrowFontName, 7}, {ChartNarrowFontName, 6}};
+    for (const Face& f : faces) {
+        Canvas.SetFont(QString::fromLatin1(f.Name), f.SizePt, ChartPixelsPerInch, {});
+        if (Canvas.TextWidth(Text) <= Room) {
+            TextOutRight(Canvas, X, Y, Text, AxisStrip);
+            return;
+        }
+    }
+    Canvas.TextRect(QRect(X + 2, Y, Room, 14), X + 2, Y, Text);
 }
 
 void drawAxis(TReportCanvas& Canvas, int H, const TChartRow& Row, TChartState& State) {
@@ -45,8 +70,8 @@ void drawAxis(TReportCanvas& Canvas, int H, const TChartRow& Row, TChartState& S
         y -= pixelStep;
         if (y < 34) break;
     }
-    TextOutRight(Canvas, a, 0, Row.Bezeichnung, AxisStrip);
-    TextOutRight(Canvas, a, 14, Row.Einheit, AxisStrip);
+    captionOut(Canvas, a, 0, Row.Bezeichnung);
+    captionOut(Canvas, a, 14, Row.Einheit);
     State.AxesWidth += AxisStrip;
 }
 
@@ -88,15 +113,23 @@ void drawGrid(TReportCanvas& Canvas, int W, int H, int A, int Page) {
     }
 }
 
-// The lines of one curve, drawn once the walk is done. With Thin set (more records
-// than pixel columns) a run of points in one pixel column becomes the line into its
-// first point and one upright line over the run's extent, which covers the same
-// pixels as every segment of the run.
+// A position far outside the plot, kept within a range that converts and clips safely;
+// the border crossing of its segment moves by far less than a pixel.
+double guarded(double V) {
+    constexpr double Far = 1e9;
+    if (std::isnan(V)) return 0;
+    return std::clamp(V, -Far, Far);
+}
+
+// The lines of one curve, drawn once the walk is done, cut at the plot's border. With
+// Thin set (more records than pixel columns) a run of points in one pixel column
+// becomes the line into its first point and one upright line over the run's extent,
+// which covers the same pixels as every segment of the run.
 class CurveLine {
 public:
     explicit CurveLine(bool Thin) : FThin(Thin) {}
 
-    void Add(int X, int Y) {
+    void Add(double X, double Y) {
         if (!FThin) {
             if (FHave) FLines.push_back({FX, FY, X, Y});
             FHave = true;
@@ -115,16 +148,24 @@ public:
         FRunX = X;
         FFirst = FLow = FHigh = FLast = Y;
     }
-    void Draw(TReportCanvas& Canvas, TColor Color) {
+    void Draw(TReportCanvas& Canvas, TColor Color, const QRect& Plot) {
         flush();
         Canvas.SetPen(2, false, Color);
-        for (const Segment& l : FLines)
-            Canvas.DrawLine(l.X1, l.Y1, l.X2, l.Y2);
+        for (Segment l : FLines) {
+            const bool point = l.X1 == l.X2 && l.Y1 == l.Y2;
+            if (!ClipSegment(l.X1, l.Y1, l.X2, l.Y2, Plot.left(), Plot.top(), Plot.right(), Plot.bottom()))
+                continue;
+            const int x1 = int(std::nearbyint(l.X1)), y1 = int(std::nearbyint(l.Y1));
+            const int x2 = int(std::nearbyint(l.X2)), y2 = int(std::nearbyint(l.Y2));
+            // A segment that only touches the border from outside shows nothing.
+            if (!point && x1 == x2 && y1 == y2) continue;
+            Canvas.DrawLine(x1, y1, x2, y2);
+        }
     }
 
 private:
     struct Segment {
-        int X1, Y1, X2, Y2;
+        double X1, Y1, X2, Y2;
     };
     void flush() {
         if (!FRun) return;
@@ -139,15 +180,46 @@ private:
     bool FThin;
     std::vector<Segment> FLines;
     bool FHave = false; // the line so far ends at (FX, FY)
-    int FX = 0, FY = 0;
+    double FX = 0, FY = 0;
     bool FRun = false; // a run of points in column FRunX is open
-    int FRunX = 0, FFirst = 0, FLow = 0, FHigh = 0, FLast = 0;
+    double FRunX = 0, FFirst = 0, FLow = 0, FHigh = 0, FLast = 0;
 };
 
 } // namespace
 
 void TextOutRight(TReportCanvas& Canvas, int X, int Y, const QString& Text, int Width) {
     Canvas.TextOut(X + Width - Canvas.TextWidth(Text) - 2, Y, Text);
+}
+
+bool ClipSegment(double& X1, double& Y1, double& X2, double& Y2, double Left, double Top, double Right,
+                 double Bottom) {
+    // Liang-Barsky: the part of the segment's parameter range inside all four edges.
+    const double dx = X2 - X1, dy = Y2 - Y1;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {X1 - Left, Right - X1, Y1 - Top, Bottom - Y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const double x1 = X1, y1 = Y1;
+    if (t1 < 1) {
+        X2 = x1 + t1 * dx;
+        Y2 = y1 + t1 * dy;
+    }
+    if (t0 > 0) {
+        X1 = x1 + t0 * dx;
+        Y1 = y1 + t0 * dy;
+    }
+    return true;
 }
 
 QString ChartMixedUnitsWarning(bool German) {
@@ -180,54 +252,41 @@ void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QLis
     // Rows past the plot's width: thin the lines per pixel column.
     const bool thin = Table.RecordCount() > std::max(1, W - a);
 
-    // A scale without span puts its curve on the plot's bottom edge; every point stays
-    // inside the plot.
+    // A scale without span puts its curve on the plot's bottom edge. Values outside
+    // the scale lie outside the plot; the lines are cut at its border when drawn.
     struct Curve {
         double From;
         double Span;
     };
     std::vector<Curve> curves;
     std::vector<CurveLine> lines;
-    std::vector<int> lastY(size_t(rows.size()), 0);
     for (const TChartRow& row : rows) {
         curves.push_back({row.Von, ChartScaleTop(row.Bis) - row.Von});
         lines.emplace_back(thin);
     }
     auto yOf = [&](size_t i, double v) {
         const double fraction = curves[i].Span != 0 ? (v - curves[i].From) / curves[i].Span : 0.0;
-        return (H - 20) - RoundClamped(fraction * span, 0, span);
+        return (H - 20) - std::nearbyint(guarded(fraction * span));
     };
 
     double x = 0;
-    double lastPx = 0;
     bool first = true;
-    bool anyPoint = false;
     while (!reader.Eof() && x - double(pageStart) + a < W) {
         const double step = reader.Dauer() * pixelsPerSecond;
         if (!first) x += step;
         first = false;
         if (x >= double(pageStart)) {
-            const double px = x - double(pageStart) + a;
-            // The last point may lie past the right edge: its segment is cut there,
-            // which shows the same and keeps every coordinate in range.
-            const bool past = px > W;
-            const int rx = past ? W : RoundClamped(px, a, W);
-            const double cut = past && anyPoint && px > lastPx ? (W - lastPx) / (px - lastPx) : 1.0;
-            for (size_t i = 0; i < curves.size(); ++i) {
-                int y = yOf(i, reader.Value(int(i)));
-                if (past && cut < 1.0) y = RoundClamped(lastY[i] + (y - lastY[i]) * cut, 20, H - 20);
-                lines[i].Add(rx, y);
-                lastY[i] = y;
-            }
-            anyPoint = true;
-            lastPx = px;
+            // The last point may lie past the right edge; its segment is cut there.
+            const double px = std::nearbyint(guarded(x - double(pageStart) + a));
+            for (size_t i = 0; i < curves.size(); ++i)
+                lines[i].Add(px, yOf(i, reader.Value(int(i))));
         }
         if (!State.MixedUnits && reader.UnitsDiffer()) State.MixedUnits = true;
         reader.Next();
     }
 
     for (size_t i = 0; i < curves.size(); ++i)
-        lines[i].Draw(Canvas, rows[int(i)].Farbe);
+        lines[i].Draw(Canvas, rows[int(i)].Farbe, QRect(QPoint(a, 20), QPoint(W, H - 20)));
     if (State.MixedUnits) {
         chartFont(Canvas, 12);
         Canvas.SetPenColor(clRed);

@@ -14,6 +14,8 @@ class TReportCanvas;
 // The face and size of every text of the chart.
 inline constexpr const char* ChartFontName = "Liberation Sans";
 inline constexpr int ChartPixelsPerInch = 96;
+// The face of axis captions too wide for their strip in the normal one.
+inline constexpr const char* ChartNarrowFontName = "Liberation Sans Narrow";
 
 // What a redraw leaves behind; filled as the drawing goes, so a redraw that fails
 // leaves what it reached.
@@ -31,6 +33,12 @@ void DrawChart(TReportCanvas& Canvas, int W, int H, TDbfTable& Table, const QLis
 // Text with its top at Y, right-aligned with a 2-pixel margin in a cell of Width
 // pixels starting at X.
 void TextOutRight(TReportCanvas& Canvas, int X, int Y, const QString& Text, int Width);
+
+// Cuts the segment (X1, Y1)-(X2, Y2) to the rectangle Left..Right x Top..Bottom (edges
+// included); false when no part of it lies inside. A curve that leaves its scale thus
+// leaves the plot at the border with its true slope and comes back the same way.
+bool ClipSegment(double& X1, double& Y1, double& X2, double& Y2, double Left, double Top, double Right,
+                 double Bottom);
 
 // The warning of a chart whose table mixes units.
 QString ChartMixedUnitsWarning(bool German);

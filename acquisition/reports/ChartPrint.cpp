@@ -1,7 +1,11 @@
 #include "acquisition/reports/ChartPrint.h"
 
+#include "acquisition/reports/ChartDrawing.h"
 #include "acquisition/reports/ChartRecordReader.h"
 #include "common/Helpers.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,27 +73,46 @@ void curveLines(QStringList& L, TDbfTable& Table, const TChartRow& Row, double A
     L << QStringLiteral("LW005 ") + C9(Row.Farbe);
     TChartRecordReader reader(Table, {Row}, TChartRecordReader::TQaRule::WhenPresent);
     const double perSecond = (PlotRight - A) / (double(TimeDivisions) * SecondsPerDivision);
+    // Far values are held to a range that converts safely; their segments are cut at
+    // the plot's border anyway.
+    auto guarded = [](double V) { return std::isnan(V) ? 0.0 : std::clamp(V, -1e9, 1e9); };
     double x = 0;
     bool first = true;
-    bool written = false;
+    bool have = false;   // a previous point exists
+    bool joined = false; // the pen stands at the previous point
     double lastX = 0, lastY = 0;
     while (!reader.Eof() && x - S + A < PlotRight) {
         const double step = reader.Dauer() * perSecond;
-        // One millimetre of resolution, and never outside the plot: a value far off
-        // its scale (or a scale without span) cannot widen the fields of its line.
+        // One millimetre of resolution; a value outside the scale lies outside the plot.
         const double fraction = span != 0 ? (reader.Value(0) - from) / span : 0.0;
-        double y = PlotBottom - RoundClamped(fraction * 100, 0, 100);
+        const double y = PlotBottom - std::nearbyint(guarded(fraction * 100));
         if (!first) x += step;
         first = false;
         if (x >= S - 1) {
-            double px = x - S + A;
-            if (px > PlotRight) {
-                // Past the right edge (the last point): cut the segment at the edge.
-                if (written && px > lastX) y = lastY + (y - lastY) * (PlotRight - lastX) / (px - lastX);
-                px = PlotRight;
+            const double px = guarded(x - S + A);
+            if (!have) {
+                if (y >= PlotTop && y <= PlotBottom && px <= PlotRight) {
+                    L << xy("XY", px, y);
+                    joined = true;
+                }
+            } else {
+                // Left of the plot only the points just before the page start come, so
+                // the left side needs no cut. Past the right edge (the last point) the
+                // segment ends at the edge.
+                double x1 = lastX, y1 = lastY, x2 = px, y2 = y;
+                const bool point = x1 == x2 && y1 == y2;
+                const bool inside = ClipSegment(x1, y1, x2, y2, -1e9, PlotTop, PlotRight, PlotBottom);
+                // A segment that only touches the border from outside prints nothing.
+                if (inside && (point || x1 != x2 || y1 != y2)) {
+                    const bool cutStart = x1 != lastX || y1 != lastY;
+                    if (!joined || cutStart) L << xy("XY", x1, y1);
+                    L << xy("LL", x2, y2);
+                    joined = x2 == px && y2 == y;
+                } else {
+                    joined = false;
+                }
             }
-            L << xy(written ? "LL" : "XY", px, y);
-            written = true;
+            have = true;
             lastX = px;
             lastY = y;
         }

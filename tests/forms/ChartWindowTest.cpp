@@ -221,13 +221,19 @@ TEST_F(ChartWindowTest, ProfileListAndTheStoredChoices) {
     EXPECT_EQ(Chart->EditZeit->currentText(), "2 h");
     EXPECT_EQ(Chart->EditProfil->currentText(), "B");
 
-    // A stored profile index past the list leaves no profile selected.
+    // The stored profile is gone (deleted in the manager since): the chart falls back
+    // to the first profile and draws its axis.
     delete Chart.data();
     IniFile(PlacementIniName).WriteString("Diagramm", "EditProfil.Tag", "5");
     Table->BtDiagramm->click();
     Chart = DiagramWindow;
     ASSERT_TRUE(WaitFor([&] { return Chart->isVisible(); }));
-    EXPECT_EQ(Chart->EditProfil->currentIndex(), -1);
+    EXPECT_EQ(Chart->EditProfil->currentText(), "A");
+    Chart->BtRefreshClick();
+    EXPECT_EQ(Chart->FAxesWidth, 60);
+    Chart->close();
+    ASSERT_TRUE(WaitFor([&] { return Chart.isNull(); }));
+    EXPECT_EQ(IniFile(PlacementIniName).ReadString("Diagramm", "EditProfil.Tag", ""), "0");
 }
 
 TEST_F(ChartWindowTest, RedrawCountdownAndAutoRefresh) {

@@ -1,7 +1,9 @@
 #include "acquisition/core/LanguageEntry.h"
 #include "acquisition/core/LanguageStore.h"
 #include "acquisition/core/Settings.h"
+#include "acquisition/core/TablePrint.h"
 #include "acquisition/forms/AboutBox.h"
+#include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormEingang.h"
@@ -40,6 +42,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -225,6 +228,29 @@ TEST_F(Manager, EditorUpdatesDeletesAndSavesThroughTheMemo) {
     EXPECT_EQ(ReadAll(file("Eng_Kovin.lng")), QByteArray("[A]\r\na=9\r\n[B]\r\nb=2\r\n"));
 }
 
+// The section list followed by the keyboard: every section made current shows its own
+// lines, so "Updaten" writes only into the section shown.
+TEST_F(Manager, SectionChosenByKeyboardIsTheOneUpdated) {
+    WriteAll(file("Deu_Kovin.lng"), "[FormEingang]\r\ne=1\r\n[FormKonfig]\r\nk=2\r\n[FormMain]\r\nm=3\r\n");
+    lang->LoadLanguageFile(QStringLiteral("Deu_Kovin.lng"));
+    lang->show();
+    lang->FormList->setFocus();
+    ASSERT_EQ(lang->FormList->currentRow(), 0);
+    QTest::keyClick(lang->FormList, Qt::Key_Down);
+    ASSERT_EQ(lang->FormList->currentRow(), 1);
+    EXPECT_EQ(lang->Memo->toPlainText(), QStringLiteral("k=2"));
+    lang->MnUpdateClick();
+    QTest::keyClick(lang->FormList, Qt::Key_End);
+    EXPECT_EQ(lang->Memo->toPlainText(), QStringLiteral("m=3"));
+    lang->Memo->setPlainText(QStringLiteral("m=4"));
+    QTest::keyClick(lang->FormList, Qt::Key_Home); // the edit is dropped, as with a click
+    EXPECT_EQ(lang->Memo->toPlainText(), QStringLiteral("e=1"));
+    ASSERT_TRUE(lang->SaveLanguageFile(file("out.lng")));
+    EXPECT_EQ(ReadAll(file("out.lng")),
+              QByteArray("[FormEingang]\r\ne=1\r\n[FormKonfig]\r\nk=2\r\n[FormMain]\r\nm=3\r\n"));
+    lang->hide();
+}
+
 TEST_F(Manager, SettingsAndSwitchesChooseTheFile) {
     WriteAll(file("Deu_Kovin.lng"), "[D]\r\n");
     WriteAll(file("Eng_Kovin.lng"), "[E]\r\n");
@@ -239,9 +265,13 @@ TEST_F(Manager, SettingsAndSwitchesChooseTheFile) {
         bool german;
         bool collect;
     } cases[] = {
+        // The language is the file loaded: none (the built-in German texts), the German
+        // one by any name, or the English one.
+        {"", {}, "", "", true, false},
+        {"Deu_Kovin.lng", {}, "Deu_Kovin.lng", "D", true, false},
         {"GERMAN.LNG", {}, "GERMAN.LNG", "D", true, false},
-        {"english.lng", {}, "english.lng", "D", false, false}, // a lower-case "e" is not English
-        {"GERMAN.LNG", {"english"}, "ENGLISH.LNG", "E", true, false},
+        {"english.lng", {}, "english.lng", "D", true, false}, // a lower-case "e" is not English
+        {"GERMAN.LNG", {"english"}, "ENGLISH.LNG", "E", false, false},
         {"", {"-CL", "-Lerste.lng", "-LEng.lng"}, "Eng.lng", "E", false, true},
         {"/anywhere/Eng_Kovin.lng", {}, "/anywhere/Eng_Kovin.lng", "E", false, false},
     };
@@ -250,7 +280,7 @@ TEST_F(Manager, SettingsAndSwitchesChooseTheFile) {
         CollectTexts = false;
         lang->CommandLine = c.args;
         lang->LoadLanguageSettings();
-        const QString expectedFile = QString(c.file).startsWith(u'/') ? c.file : file(c.file);
+        const QString expectedFile = c.file.isEmpty() || c.file.startsWith(u'/') ? c.file : file(c.file);
         EXPECT_EQ(lang->FLanguageFile, expectedFile) << c.stored;
         EXPECT_EQ(lang->windowTitle(), expectedFile) << c.stored;
         EXPECT_EQ(loaded(), c.section) << c.stored;
@@ -471,6 +501,66 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     EXPECT_EQ(IniFile(SettingsFileName()).ReadString("Main", "Languagefile", ""), "German.lng");
     EXPECT_TRUE(German);
     EXPECT_EQ(main->BtExit->text(), german);
+    main->hide();
+}
+
+// At the first start the menu offers the files by name. Choosing "Deu_Kovin" gives the
+// German about box and printout texts, choosing "Eng_Kovin" the English ones and the
+// English help, although the items' captions are not yet "German" and "English".
+TEST_F(Windows, FirstChoiceByFileNameSetsTheLanguageAndTheHelp) {
+    QTemporaryDir bin;
+    const QString opened = bin.filePath("opened");
+    const QString opener = bin.filePath("xdg-open");
+    WriteAll(opener, "#!/bin/sh\necho \"$1\" > '" + opened.toLocal8Bit() + "'\n");
+    QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
+    QDir().mkpath(file("Hilfe"));
+    WriteAll(file("Hilfe/Diagramm.pdf"), "%PDF");
+    WriteAll(file("Hilfe/Diagramm_GB.pdf"), "%PDF");
+    auto aboutText = [&] {
+        QString text;
+        auto box = testutil::AnswerNextModal([&](QWidget* w) {
+            auto* about = qobject_cast<TAboutBox*>(w);
+            ASSERT_NE(about, nullptr);
+            text = about->Memo1->toPlainText();
+            about->OKButton->click();
+        });
+        main->HelpAboutItem->trigger();
+        EXPECT_TRUE(box->Seen);
+        return text;
+    };
+
+    lang.reset(); // the program's own manager: its menu handler goes to the main window
+    lang = std::make_unique<TFormlang>();
+    lang->CommandLine.clear();
+    main->show();
+    ASSERT_TRUE(testutil::WaitFor([&] { return !main->Sprache1->actions().isEmpty(); }));
+    EXPECT_TRUE(German); // nothing stored: the built-in German texts
+    QAction* english = main->Sprache1->actions().first();
+    QAction* german = main->Sprache1->actions().last();
+    ASSERT_EQ(german->text(), QStringLiteral("Deu_Kovin"));
+
+    german->trigger();
+    EXPECT_EQ(IniFile(SettingsFileName()).ReadString("Main", "Languagefile", ""), "Deu_Kovin.lng");
+    EXPECT_TRUE(German);
+    EXPECT_TRUE(aboutText().contains(QStringLiteral("Datenerfassung für")));
+    EXPECT_TRUE(MixedUnitsWarning().startsWith(QStringLiteral("ACHTUNG")));
+    OpenHelpTopic(QStringLiteral("Diagramm"));
+    EXPECT_EQ(ReadAll(opened).trimmed(), (ProgramDir + "Hilfe/Diagramm.pdf").toLocal8Bit());
+
+    // The German file has named the items; at a first start the English one still
+    // carries the file's name.
+    EXPECT_EQ(english->text(), QStringLiteral("English"));
+    english->setText(QStringLiteral("Eng_Kovin"));
+    english->trigger();
+    EXPECT_EQ(LanguageName, QStringLiteral("ENG_KOVIN"));
+    EXPECT_FALSE(German);
+    EXPECT_TRUE(aboutText().contains(QStringLiteral("Data acquisition for")));
+    EXPECT_TRUE(MixedUnitsWarning().startsWith(QStringLiteral("ATTENTION")));
+    OpenHelpTopic(QStringLiteral("Diagramm"));
+    EXPECT_EQ(ReadAll(opened).trimmed(), (ProgramDir + "Hilfe/Diagramm_GB.pdf").toLocal8Bit());
+    qputenv("PATH", oldPath);
     main->hide();
 }
 

@@ -126,7 +126,7 @@ TEST_F(ProfileManager, DeletingAProfileAsksAndLeavesTheOthersByteForByte) {
     auto no = testutil::ClickInNextModal("&Nein");
     form->BtLoesch->click();
     ASSERT_TRUE(no->Seen);
-    EXPECT_EQ(no->Text, QStringLiteral("Profil löschen"));
+    EXPECT_EQ(no->Text, QStringLiteral("Profil löschen \"KESSEL\"?")); // names the profile
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(form->Names.size(), 3);
 

@@ -1,6 +1,6 @@
 // The chart drawing on a recording canvas of a fixed size: value axes, the time grid
 // with its doubling and labels, the curves walking the table page by page, points far
-// off their scale, the row limit, the mixed-units warning and the thinning of dense
+// off their scale cut at the plot's border, the row limit, the mixed-units warning and the thinning of dense
 // curves.
 #include "acquisition/reports/ChartDrawing.h"
 #include "platform/dbf/DbfTable.h"
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -185,7 +187,47 @@ TEST_F(ChartDrawingTest, CurveStartsAtTheLeftEdgeAndEachPageOnItsOwn) {
     EXPECT_FALSE(Canvas->Only("Rect 30,20 330,121").isEmpty());
 }
 
-TEST_F(ChartDrawingTest, PointsStayInsideThePlotWhateverTheirValues) {
+TEST_F(ChartDrawingTest, CurveOffItsScaleLeavesThePlotAtTheBorderWithItsTrueSlope) {
+    // O2 on 0 to 25 over a plot of 300 x 100 pixels, "30 min": records 10 pixels
+    // apart, y = 120 - 4 v. The curve goes above the scale, comes back, dips below it,
+    // and stays above it for three records.
+    const double o2[] = {20, 30, 20, 4, -6, 4, 30, 30, 30, 20};
+    QList<TRecord> records = Records(10, 60, [&](int i) { return o2[i]; });
+    Draw(330, 140, {Row(1, "O2", 0, 25, 0x0000FF)}, 1, 1, records);
+    EXPECT_EQ(CurveLines(),
+              (QStringList{"Line 30,40 35,20", "Line 45,20 50,40", "Line 50,40 60,104", "Line 60,104 64,120",
+                           "Line 76,120 80,104", "Line 80,104 88,20", "Line 115,20 120,40"}));
+
+    // On a real painter: nothing of the curve in the bands above and below the plot,
+    // nothing along the top edge where the values stay above the scale, and the
+    // crossings where the true slope puts them.
+    const QString path = Dir.filePath(QStringLiteral("painted.dbf"));
+    WriteTable(path, 1, records);
+    TDbfTable table;
+    table.Open(path, true);
+    QImage image(330, 140, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        TPainterCanvas canvas(painter);
+        TChartState state;
+        DrawChart(canvas, 330, 140, table, {Row(1, "O2", 0, 25, 0x0000FF)}, 1, 1, true, state);
+    }
+    const QRgb red = qRgb(255, 0, 0);
+    auto redIn = [&](int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (image.pixel(x, y) == red) return true;
+        return false;
+    };
+    EXPECT_FALSE(redIn(30, 0, 329, 17));
+    EXPECT_FALSE(redIn(30, 123, 329, 139));
+    EXPECT_FALSE(redIn(92, 17, 112, 24));
+    EXPECT_TRUE(redIn(34, 19, 36, 22));
+    EXPECT_TRUE(redIn(63, 117, 65, 120));
+}
+
+TEST_F(ChartDrawingTest, PointsFarOffTheirScaleConvertAndStayCut) {
     // A scale without span, a scale far too small for the values, and a record of a
     // duration that throws its point far beyond the page.
     const QList<TChartRow> rows{Row(1, "O2", 5, 5), Row(1, "O2", 0, 0.000002), Row(1, "O2", 1000, 2000)};
@@ -194,7 +236,6 @@ TEST_F(ChartDrawingTest, PointsStayInsideThePlotWhateverTheirValues) {
     const TChartState st = Draw(400, 140, rows, 1, 1, records);
     EXPECT_EQ(st.AxesWidth, 90);
     const QStringList lines = CurveLines();
-    ASSERT_EQ(lines.size(), 15);
     static const QRegularExpression re(QStringLiteral("^Line (-?\\d+),(-?\\d+) (-?\\d+),(-?\\d+)$"));
     for (const QString& l : lines) {
         const auto m = re.match(l);
@@ -207,11 +248,57 @@ TEST_F(ChartDrawingTest, PointsStayInsideThePlotWhateverTheirValues) {
             EXPECT_GE(m.captured(i).toInt(), 20) << l.toStdString();
             EXPECT_LE(m.captured(i).toInt(), 120) << l.toStdString();
         }
+        // Only the scale without span lies along an edge.
+        EXPECT_FALSE(m.captured(2) == m.captured(4) && m.captured(2) != "120") << l.toStdString();
     }
-    // The scale without span lies on the bottom edge; the last segment ends at the right edge.
-    EXPECT_EQ(lines.first(), "Line 90,120 100,120");
-    EXPECT_TRUE(lines[4].endsWith(" 400,120")) << lines[4].toStdString();
-    EXPECT_EQ(lines[5], "Line 90,120 100,20");
+    // The scale without span lies on the bottom edge up to the right edge; the others
+    // cross the plot steeply between their records, four times each.
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines.mid(0, 5),
+              (QStringList{"Line 90,120 100,120", "Line 100,120 111,120", "Line 111,120 121,120",
+                           "Line 121,120 131,120", "Line 131,120 400,120"}));
+    for (const QString& l : lines.mid(5)) {
+        const auto m = re.match(l);
+        EXPECT_LE(std::abs(m.captured(1).toInt() - m.captured(3).toInt()), 1) << l.toStdString();
+        EXPECT_EQ(std::abs(m.captured(2).toInt() - m.captured(4).toInt()), 100) << l.toStdString();
+    }
+}
+
+TEST_F(ChartDrawingTest, AxisCaptionsStayApartInTheirStrips) {
+    // Names and units wider than a strip in the normal face at 8 pt: each is drawn
+    // inside its own strip with room to the next, so "CO" and "TGAS" never read "COTGAS".
+    const QList<TChartRow> rows{Row(3, "CO", 0, 500, 0x0000FF, "mg/m3"),
+                                Row(9, "TGAS", 0, 300, 0x800080, "°C"), Row(10, "Lambda", 0, 5, 0x008000, ""),
+                                Row(2, "CO2", 0, 25, 0xFF0000, "V%"),
+                                Row(11, "Wirkungsgradverlust", 0, 100, 0x000080, "%")};
+    const TChartState st = Draw(600, 200, rows, 1, 1);
+    ASSERT_EQ(st.AxesWidth, 150);
+    RecordingCanvas measure;
+    static const QRegularExpression font(QStringLiteral("^Font '([^']*)' (\\d+)pt 96dpi$"));
+    static const QRegularExpression text(QStringLiteral("^Text (-?\\d+),(0|14) (.*)$"));
+    static const QRegularExpression clipped(
+        QStringLiteral("^TextRect \\[(-?\\d+),(0|14) (-?\\d+),\\d+\\] .*$"));
+    int captions = 0;
+    for (const QString& op : Canvas->Ops) {
+        if (const auto m = font.match(op); m.hasMatch())
+            measure.SetFont(m.captured(1), m.captured(2).toInt(), 96, {});
+        int left = 0, right = 0;
+        if (const auto m = text.match(op); m.hasMatch()) {
+            left = m.captured(1).toInt();
+            right = left + measure.TextWidth(m.captured(3));
+        } else if (const auto c = clipped.match(op); c.hasMatch()) {
+            left = c.captured(1).toInt();
+            right = c.captured(3).toInt();
+        } else {
+            continue;
+        }
+        if (left >= st.AxesWidth) continue; // the time labels
+        const int strip = 30 * (captions / 2);
+        EXPECT_GE(left, strip + 2) << op.toStdString();
+        EXPECT_LE(right, strip + 28) << op.toStdString();
+        ++captions;
+    }
+    EXPECT_EQ(captions, 10);
 }
 
 TEST_F(ChartDrawingTest, TenRowsDrawEightAxesAndCurves) {

@@ -1,6 +1,6 @@
 // The chart printout as report command lines: line for line on a small fixture, the
-// labels of other scales and pages, and points far off their scale that must keep
-// every field of their line in place.
+// labels of other scales and pages, curves off their scale cut at the plot's border,
+// and points far off it that must keep every field of their line in place.
 #include "acquisition/reports/ChartPrint.h"
 #include "platform/dbf/DbfTable.h"
 #include "tests/reports/ChartTestSupport.h"
@@ -115,17 +115,34 @@ TEST_F(ChartPrintTest, ScalesAndPagesLabelTheirTime) {
     }
 }
 
-TEST_F(ChartPrintTest, FarPointsAreClippedToThePlot) {
+// The point lines of the curves: those after the time unit's label.
+QStringList CurvePoints(const QStringList& lines) {
+    QStringList points;
+    for (qsizetype i = lines.indexOf("T+min") + 1; i < lines.size(); ++i)
+        if (lines[i].startsWith("XY") || lines[i].startsWith("LL") || lines[i].startsWith("LW"))
+            points << lines[i];
+    return points;
+}
+
+TEST_F(ChartPrintTest, CurveOffItsScaleIsCutAtThePlotBorderWithItsTrueSlope) {
+    // O2 on 0 to 25, "30 min" behind one axis: records 8 1/3 mm apart, y = 130 - 4 v.
+    // Above the scale, back, below it, straight across to above, and back again.
+    const double o2[] = {20, 30, 20, -5, 30, 30, 20};
+    const QStringList lines =
+        Print({Row(1, "O2", 0, 25, 255)}, 1, 1, Records(7, 60, [&](int i) { return o2[i]; }));
+    EXPECT_EQ(CurvePoints(lines),
+              (QStringList{"LW005       255", "XY 100 500", "LL 142 300", "XY 225 300", "LL 267 500",
+                           "LL 3331300", "XY 3621300", "LL 421 300", "XY 558 300", "LL 600 500"}));
+}
+
+TEST_F(ChartPrintTest, FarPointsKeepEveryFieldInPlace) {
     // Values far above and below the scale, a scale without span, and a duration
     // that throws the last point far past the right edge.
     QList<TRecord> records = Records(4, 60, [](int i) { return i % 2 ? 99999.0 : -99999.0; });
     records[3]["DAUER"] = "9999999999";
     const QStringList lines = Print({Row(1, "O2", 0, 25), Row(1, "O2", 7, 7)}, 1, 1, records);
-    const qsizetype curves = lines.indexOf("T+min") + 1;
-    QStringList points;
-    for (qsizetype i = curves; i < lines.size(); ++i)
-        if (lines[i].startsWith("XY") || lines[i].startsWith("LL")) points << lines[i];
-    ASSERT_EQ(points.size(), 8);
+    QStringList points = CurvePoints(lines);
+    points.removeIf([](const QString& p) { return p.startsWith("LW"); });
     for (const QString& p : points) {
         ASSERT_EQ(p.size(), 10) << p.toStdString();
         const double x = p.mid(2, 4).trimmed().toInt() / 10.0;
@@ -135,10 +152,10 @@ TEST_F(ChartPrintTest, FarPointsAreClippedToThePlot) {
         EXPECT_GE(y, 30.0) << p.toStdString();
         EXPECT_LE(y, 130.0) << p.toStdString();
     }
-    EXPECT_EQ(points.mid(0, 2), (QStringList{"XY 2001300", "LL 280 300"}));
-    EXPECT_TRUE(points[3].startsWith("LL2600"));
-    // No span: the whole curve on the bottom edge.
-    EXPECT_EQ(points.mid(4, 2), (QStringList{"XY 2001300", "LL 2801300"}));
+    // Steep crossings between the records; the scale without span on the bottom edge,
+    // its last segment cut at the right edge.
+    EXPECT_EQ(points, (QStringList{"XY 2401300", "LL 240 300", "XY 320 300", "LL 3201300", "XY 2001300",
+                                   "LL 2801300", "LL 3601300", "LL26001300"}));
 }
 
 } // namespace
