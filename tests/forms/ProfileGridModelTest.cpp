@@ -1,7 +1,6 @@
 // The profile manager's grid model keeps the item model rules through everything the
 // window does to its table: another profile picked, a row added, edited and deleted.
 #include "acquisition/forms/ProfileGridModel.h"
-#include "acquisition/forms/FormProfildialog.h"
 #include "acquisition/forms/FormProfile.h"
 #include "platform/dbf/DbfTable.h"
 
@@ -30,13 +29,7 @@ TEST_F(ProfileGridModelRules, HoldThroughPicksAndRowChanges) {
     pick(2); // ZUG, one row
     ASSERT_EQ(form.GridModel->rowCount(), 1);
 
-    auto entry = testutil::AnswerNextModal([](QWidget* w) {
-        auto* d = qobject_cast<TFormProfildialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->EditMesswert->setCurrentIndex(3);
-        emit d->EditMesswert->activated(3);
-        d->BtOk->click();
-    });
+    auto entry = testutil::ClickInNextModal("Abbruch"); // cancelling keeps the posted row
     form.BtNeu->click();
     ASSERT_TRUE(entry->Seen);
     ASSERT_EQ(form.GridModel->rowCount(), 2);
