@@ -72,8 +72,8 @@ void BM_StoreReport(benchmark::State& state) {
     for (auto _ : state) {
         TReportEngine r;
         Store(r);
-        pages = r.FLastPage + 1;
-        benchmark::DoNotOptimize(r.FPages.data());
+        pages = r.LastPage() + 1;
+        benchmark::DoNotOptimize(r.Page(0).size());
     }
     state.SetItemsProcessed(state.iterations() * Lines().size());
     state.counters["lines"] = double(Lines().size());
@@ -89,22 +89,22 @@ void BM_RenderPage(benchmark::State& state) {
     const int zoom = int(state.range(0));
     const int dpi = int(state.range(1));
     if (zoom > 0) {
-        r.FScreenPxPerMm = 96 / 25.4;
-        r.FZoom = zoom;
+        r.SetScreenPxPerMm(96 / 25.4);
+        r.SetZoom(zoom);
     } else {
-        r.FPrinting = true;
-        r.FPrinterPxPerMm = dpi / 25.4;
+        r.SetTarget(TOutputTarget::Printer);
+        r.SetPrinterPxPerMm(dpi / 25.4);
     }
     const double k = r.PxPerMm();
     QImage img(RoundEven(297 * k) + 6, RoundEven(210 * k) + 6, QImage::Format_RGB32);
-    r.FCurrentPage = 1;
+    r.SetCurrentPage(1);
     std::size_t lines = 0;
     for (auto _ : state) {
         img.fill(Qt::white);
         QPainter p(&img);
         TPainterCanvas canvas(p);
         r.RenderPage(1, &canvas);
-        lines = std::size_t(r.FHeaderLines.size() + r.FPages[1].size());
+        lines = std::size_t(r.HeaderLines().size() + r.Page(1).size());
     }
     state.counters["lines"] = double(lines);
     state.counters["width_px"] = img.width();

@@ -1,5 +1,6 @@
 #include "bridge/BleScript.h"
 
+#include <cctype>
 #include <QFile>
 #include <QStringList>
 
@@ -27,14 +28,11 @@ QByteArray BleScript::Unescape(const QString& text) {
             out.append(' ');
             break;
         case 'x':
-            if (i + 2 < in.size()) {
-                bool ok = false;
-                const int v = in.mid(i + 1, 2).toInt(&ok, 16);
-                if (ok) {
-                    out.append(char(v));
-                    i += 2;
-                    break;
-                }
+            // Exactly two hex digits: toInt alone would take a sign, a blank or one digit.
+            if (i + 2 < in.size() && std::isxdigit(uchar(in[i + 1])) && std::isxdigit(uchar(in[i + 2]))) {
+                out.append(char(in.mid(i + 1, 2).toInt(nullptr, 16)));
+                i += 2;
+                break;
             }
             out.append("\\x");
             break;

@@ -1,5 +1,7 @@
 #include "acquisition/app/Startup.h"
 
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormTCP.h"
 #include "platform/InstanceGuard.h"
 
 #include <QCoreApplication>
@@ -45,4 +47,13 @@ void CheckSingleInstance() {
 
 void ReleaseSingleInstance() {
     GuardLock.Release();
+}
+
+TInputWindows CreateInputWindows(TFormDongle* dongle) {
+    TInputWindows w;
+    w.Input = new TFormEingang(dongle);
+    w.Console = new TFormTCP;
+    w.Input->Pump.Bridge = &w.Console->Client;
+    w.Console->Input = &w.Input->Pump;
+    return w;
 }

@@ -8,3 +8,16 @@ void ReleaseSingleInstance();
 
 // The message the guard shows for a locale text ("00000407" and so on).
 QString AlreadyRunningText(const QString& localeText);
+
+class TFormDongle;
+class TFormEingang;
+class TFormTCP;
+
+// The input side of the program, created and wired in one place: the input window with
+// its pump, which reads through the adapter and drives the bridge console's client,
+// and the console, which connects to the address the input settings name.
+struct TInputWindows {
+    TFormEingang* Input = nullptr;
+    TFormTCP* Console = nullptr;
+};
+TInputWindows CreateInputWindows(TFormDongle* dongle);

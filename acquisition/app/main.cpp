@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
     FormProfildialog = profileDialog;
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
     FormDialogs = dialogs;
-    new TFormEingang(nullptr);
-    new TFormTCP(nullptr);
+    CreateInputWindows(FormDongle);
 
     ReadSettings();
 

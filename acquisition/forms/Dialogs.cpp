@@ -3,6 +3,9 @@
 #include "acquisition/core/ProcessControl.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Formlang.h"
+#include "acquisition/link/BridgeClient.h"
+#include "platform/dbf/DbfTable.h"
+#include "platform/IniFile.h"
 #include "platform/Processes.h"
 
 #include <QApplication>
@@ -209,4 +212,28 @@ bool RunProgram(const QString& CommandLine) {
     if (r > 32) return true;
     ShowInfo(ExecErrorText(r));
     return false;
+}
+
+void ShowCaughtError() {
+    try {
+        throw;
+    } catch (const DbfError& e) {
+        ShowError(e.Message);
+    } catch (const IniFileError& e) {
+        ShowError(e.Message);
+    } catch (const BridgeError& e) {
+        ShowError(e.Message);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool RunShowingErrors(const std::function<void()>& Action) {
+    try {
+        Action();
+        return true;
+    } catch (const std::exception&) {
+        ShowCaughtError();
+        return false;
+    }
 }

@@ -1,7 +1,14 @@
 #pragma once
 // The standard and the program's own message boxes, help, and opening documents and
 // programs with a box on failure.
+//
+// Errors in the windows: the layers below throw (DbfError, IniFileError, BridgeError:
+// the file or device and the cause in the message) or return false with an error text.
+// A window that catches such an error shows it with ShowCaughtError (or runs the
+// action through RunShowingErrors) and goes on; one it does not catch reaches the
+// application's central handler, which shows it the same way.
 #include "acquisition/forms/FormVariables.h"
+#include <functional>
 #include <QDialog>
 #include <QString>
 
@@ -12,6 +19,12 @@ class QFrame;
 void ShowError(const QString& Msg);
 void ShowInfo(const QString& Msg);
 bool AskYesNo(const QString& Msg);
+
+// Inside a catch block: shows the message of the error being handled (an error of the
+// table, settings or bridge layer, or a standard exception) in the error box.
+void ShowCaughtError();
+// Runs Action; such an error is shown with ShowCaughtError. True when Action ran through.
+bool RunShowingErrors(const std::function<void()>& Action);
 
 // The form of the program's own borderless boxes; one instance per call.
 class TFormDialogs : public QDialog {

@@ -22,17 +22,30 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int BarLimit = 1200;
+// The sizes at full scale; the window shrinks them all alike where it has less room.
+constexpr int CaptionPixels = 32;
+constexpr int ValuePixels = 64;
+constexpr int BoxWidth = 400;
+constexpr int ColumnSpacing = 24;
+constexpr int RowSpacing = 16;
+constexpr int ColumnGap = 40;
+constexpr int Rows = 5;
+
+QFont arialPixels(int pixels) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(std::max(6, pixels));
+    return f;
+}
 
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(32);
-    l->setFont(f);
+    l->setFont(arialPixels(CaptionPixels));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80)); // navy
     l->setPalette(pal);
@@ -42,15 +55,13 @@ QLabel* captionLabel(QWidget* parent, const char* name, const QString& text) {
 QLabel* valueLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(QStringLiteral("-"), parent);
     l->setObjectName(QLatin1String(name));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(64);
-    l->setFont(f);
+    l->setFont(arialPixels(ValuePixels));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     l->setPalette(pal);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setFrameShape(QFrame::Box);
-    l->setFixedWidth(400);
+    l->setFixedWidth(BoxWidth);
     return l;
 }
 
@@ -84,8 +95,9 @@ TFormAktuell::TFormAktuell(QWidget* parent) : QWidget(parent) {
     LabelNox = valueLabel(this, "LabelNox");
 
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(24);
-    grid->setVerticalSpacing(16);
+    FGrid = grid;
+    grid->setHorizontalSpacing(ColumnSpacing);
+    grid->setVerticalSpacing(RowSpacing);
     const QList<QPair<QLabel*, QLabel*>> left = {{LabelTLText, labelTL},
                                                  {LabelTgText, LabelTg},
                                                  {LabelPText, LabelP},
@@ -97,7 +109,7 @@ TFormAktuell::TFormAktuell(QWidget* parent) : QWidget(parent) {
         grid->addWidget(left[row].first, row, 0);
         grid->addWidget(left[row].second, row, 1);
     }
-    grid->setColumnMinimumWidth(2, 40);
+    grid->setColumnMinimumWidth(2, ColumnGap);
     for (int row = 0; row < right.size(); ++row) {
         grid->addWidget(right[row].first, row, 3);
         grid->addWidget(right[row].second, row, 4);
@@ -130,6 +142,9 @@ TFormAktuell::TFormAktuell(QWidget* parent) : QWidget(parent) {
     bottom->addWidget(Progressbar, 1);
 
     auto* column = new QVBoxLayout(this);
+    // The figures follow the room there is (fitToSpace), so the layout must not hold
+    // the window at the size of the full-scale figures.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->addLayout(grid);
     column->addStretch(1);
     column->addWidget(Panel1);
@@ -156,12 +171,76 @@ TFormAktuell::~TFormAktuell() {
     }
 }
 
+QSize TFormAktuell::minimumSizeHint() const {
+    return QSize(240, 160);
+}
+
+QSize TFormAktuell::sizeHint() const {
+    return fullSize();
+}
+
+// The room the figures, captions and bar take at full scale.
+QSize TFormAktuell::fullSize() const {
+    const QFontMetrics caption(arialPixels(CaptionPixels));
+    const QFontMetrics value(arialPixels(ValuePixels));
+    int left = 0, right = 0;
+    for (QLabel* l : {LabelTLText, LabelTgText, LabelPText, LabelEtaText, LabelLambdaText})
+        left = std::max(left, caption.horizontalAdvance(l->text()));
+    for (QLabel* l : {LabelO2Text, LabelCo2Text, LabelCoText, LabelNoxText})
+        right = std::max(right, caption.horizontalAdvance(l->text()));
+    const int row = std::max(caption.height(), value.height() + 2 * labelTL->frameWidth());
+    const QMargins m = layout()->contentsMargins();
+    const int width =
+        left + BoxWidth + ColumnGap + right + BoxWidth + 4 * ColumnSpacing + m.left() + m.right();
+    const int height = Rows * row + (Rows - 1) * RowSpacing + layout()->spacing() +
+                       Panel1->sizeHint().height() + m.top() + m.bottom();
+    return QSize(width, height);
+}
+
+// Everything shrinks alike when the window has less room than the full-scale figures
+// need (a small screen, scale factor 2, longer captions of a language, a tiled window).
+void TFormAktuell::fitToSpace() {
+    const QSize full = fullSize();
+    double scale = std::min({1.0, double(width()) / full.width(), double(height()) / full.height()});
+    // Rounded down a little: small fonts are not exactly proportional.
+    if (scale < 1.0) scale = std::max(0.2, std::floor(scale * 0.97 * 100) / 100);
+    if (scale == FScale) return;
+    FScale = scale;
+    auto px = [scale](int pixels) { return int(std::floor(pixels * scale)); };
+    for (QLabel* l : {LabelTLText, LabelTgText, LabelPText, LabelEtaText, LabelLambdaText, LabelO2Text,
+                      LabelCo2Text, LabelCoText, LabelNoxText})
+        l->setFont(arialPixels(px(CaptionPixels)));
+    for (QLabel* l :
+         {labelTL, LabelTg, LabelP, Labeleta, Labellambda, LabelO2, LabelCo2, LabelCo, LabelNox}) {
+        l->setFont(arialPixels(px(ValuePixels)));
+        l->setFixedWidth(px(BoxWidth));
+    }
+    FGrid->setHorizontalSpacing(px(ColumnSpacing));
+    FGrid->setVerticalSpacing(px(RowSpacing));
+    FGrid->setColumnMinimumWidth(2, px(ColumnGap));
+}
+
+void TFormAktuell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToSpace();
+}
+
+void TFormAktuell::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A translated caption may need more room.
+    if (event->type() == QEvent::LanguageChange) FScale = 0;
+}
+
 void TFormAktuell::Dispdata() {
     const TLiveValueTexts t = LiveValueTexts(MeasuredValues, ShowMg);
     LabelTg->setText(t.Tg);
     labelTL->setText(t.TL);
     Labeleta->setText(t.Eta);
-    if (!t.EtaCaption.isEmpty()) LabelEtaText->setText(t.EtaCaption);
+    if (!t.EtaCaption.isEmpty() && t.EtaCaption != LabelEtaText->text()) {
+        LabelEtaText->setText(t.EtaCaption);
+        FScale = 0;
+        fitToSpace();
+    }
     Labellambda->setText(t.Lambda);
     LabelO2->setText(t.O2);
     LabelCo2->setText(t.CO2);
@@ -177,6 +256,8 @@ void TFormAktuell::Timer1Timer() {
 
 void TFormAktuell::FormShow() {
     TranslateForm(this);
+    FScale = 0; // the translated captions may need another scale
+    fitToSpace();
 }
 
 // Maximised on every activation as an MDI child. Queued: the first activation comes
@@ -205,7 +286,11 @@ void ShowLiveValues() {
         FormAktuell = new TFormAktuell(nullptr);
         LiveFormOpen = true;
         if (FormMain) {
-            QMdiSubWindow* sub = FormMain->MdiArea->addSubWindow(FormAktuell);
+            // A system menu and a maximise button, no minimise button.
+            QMdiSubWindow* sub = FormMain->MdiArea->addSubWindow(
+                FormAktuell, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                                 Qt::WindowCloseButtonHint);
             sub->setAttribute(Qt::WA_DeleteOnClose);
         }
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QMdiSubWindow;
 class TMdiChild;
@@ -54,11 +55,20 @@ public:
     QTimer* Timer1;
     TFormStorage* FormStorage1;
 
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QSize fullSize() const;
+    void fitToSpace();
     TMdiChild* FMdi;
+    QGridLayout* FGrid;
+    double FScale = 1.0;
     bool FShown = false;
 };
 

@@ -110,8 +110,8 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
     EditZeit->setCurrentIndex(1);
     try {
         openProfiles();
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
     Timer1->start();
 }
@@ -214,8 +214,8 @@ void TFormDiagramm::OpenTable(const QString& Path) {
     try {
         Table->Open(FPath + FTableName, true);
         setWindowTitle(windowTitle() + QStringLiteral("  ") + FTableName);
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
 }
 
@@ -296,8 +296,8 @@ void TFormDiagramm::EditProfilChange(int Index) {
     FRedrawCountdown = 3;
     try {
         SelectProfile(EditProfil->currentText());
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
 }
 
@@ -340,8 +340,8 @@ void TFormDiagramm::BtRefreshClick() {
 void TFormDiagramm::BtPrintClick() {
     try {
         PrintChart(*this);
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
 }
 

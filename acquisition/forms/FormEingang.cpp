@@ -4,9 +4,9 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
-#include "acquisition/forms/FormTCP.h"
 #include "acquisition/link/FormDongle.h"
 #include "acquisition/link/FormRs232Lib.h"
+#include "acquisition/link/InputSettings.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "acquisition/link/Serial.h"
@@ -34,6 +34,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 const QStringList TFormEingang::DeviceNames = {
     QStringLiteral("HVL 3300,3800"), QStringLiteral("HVL Mira"),   QStringLiteral("HVL80 "),
@@ -41,8 +45,6 @@ const QStringList TFormEingang::DeviceNames = {
     QStringLiteral("HVL KQ310"),     QStringLiteral("HVL VX5x00"), QStringLiteral("VX2400")};
 
 namespace {
-
-const QString kSection = QStringLiteral("Eingang");
 
 // Assigning a text selects the entry with that text, or none.
 void setComboText(QComboBox* c, const QString& text) {
@@ -68,11 +70,11 @@ int portFromText(const QString& text) {
 
 } // namespace
 
-TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
+TFormEingang::TFormEingang(TFormDongle* dongle, QWidget* parent) : QDialog(parent) {
     FormEingang = this;
     setObjectName(QStringLiteral("FormEingang"));
     setWindowTitle(QStringLiteral("Dateneingang"));
-    resize(715, 571);
+    resize(DesignWidth, DesignHeight);
 
     T = new TStrHolder(this, QStringLiteral("T"),
                        {QStringLiteral("Neue Einstellungen speichern ?"),
@@ -103,7 +105,8 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     EditBaudrate->setObjectName(QStringLiteral("EditBaudrate"));
     EditBaudrate->addItems(
         {QStringLiteral("1200 Baud"), QStringLiteral("9600 Baud"), QStringLiteral("115200 Baud")});
-    LabelStatus = statusLabel(GroupManual, "LabelStatus", QStringLiteral("RS232 geschlossen"));
+    FClosedStatus = QStringLiteral("RS232 geschlossen");
+    LabelStatus = statusLabel(GroupManual, "LabelStatus", FClosedStatus);
     const char* labels[] = {"Port", "Gerät", "Baudrate", "Status"};
     QWidget* fields[] = {EditComport, EditGeraet, EditBaudrate, LabelStatus};
     for (int i = 0; i < 4; ++i) {
@@ -117,6 +120,7 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     auto button = [](QPushButton*& b, QWidget* box, const char* name, const QString& caption) {
         b = new QPushButton(caption, box);
         b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false); // Return presses no button of this window
         box->layout()->addWidget(b);
     };
     GroupUsb = new QGroupBox(QStringLiteral("USB"), top);
@@ -151,6 +155,7 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     BTSave->setObjectName(QStringLiteral("BTSave"));
     BTSave->setToolTip(QStringLiteral("Einstellung speichern"));
     BTSave->setEnabled(false);
+    BTSave->setAutoDefault(false);
     topLayout->addWidget(BTSave, 0, Qt::AlignTop);
 
     Memo1 = new QPlainTextEdit(this);
@@ -208,16 +213,25 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
     Pump.LineSeen = [this](const QString& line) {
         if (isVisible()) AddLog(line);
     };
-    Pump.LinkLost = [this] { LabelStatus->setText(QStringLiteral("RS232 closed")); };
-    Pump.Dongle = FormDongle;
-    if (FormTCP) Pump.Bridge = &FormTCP->Client;
-    Pump.Inform = [](const QString& text) { ShowInfo(text); };
+    Pump.LinkLost = [this] { setPortStatus(QStringLiteral("RS232 closed")); };
+    // The adapter comes from the program's start; the bridge client is wired there too.
+    Pump.Dongle = dongle;
+    // The box opens after the tick: while it is open the pump goes on (and clears what
+    // a lost link left).
+    Pump.Inform = [this](const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [text] { ShowInfo(text); }, Qt::QueuedConnection);
+    };
     Pump.BridgeDevicesListed = [this](const QStringList& devices) {
         for (const QString& label : devices)
             if (cmbListVX2400->findText(label, Qt::MatchExactly) < 0) cmbListVX2400->addItem(label);
         if (devices.size() == 1) {
             cmbListVX2400->setCurrentIndex(cmbListVX2400->findText(devices.first(), Qt::MatchExactly));
             cmbListVX2400->setEditText(devices.first());
+        } else {
+            // Nothing is chosen until the user chooses.
+            cmbListVX2400->setCurrentIndex(-1);
+            cmbListVX2400->setEditText(QStringLiteral("  "));
         }
     };
     Pump.BridgeEnded = [this] {
@@ -229,56 +243,57 @@ TFormEingang::TFormEingang(QWidget* parent) : QDialog(parent) {
 }
 
 TFormEingang::~TFormEingang() {
-    // FormDestroy: close the port and free it.
-    if (Serial) Serial->Close();
-    delete Serial;
-    Serial = nullptr;
+    // FormDestroy: the pump closes the port and frees it.
     if (FormEingang == this) FormEingang = nullptr;
 }
 
 void TFormEingang::FormCreate() {
-    Pump.BridgeDevices.clear();
-    Pump.BridgeState = TInputPump::BridgeRestart;
-    Pump.BridgeActive = false;
     BleName.clear();
-    Pump.UseDongle = false;
     ScanComPorts();
     ClearMeasurement();
     LoadSettings();
-    if (!Pump.UseDongle) {
+    // A saved adapter analyser (a MAC) is reconnected below instead of opening a port.
+    const bool savedAdapter = BleMac.size() > 1;
+    if (!savedAdapter) {
         ClosePort();
         OpenPort();
     }
-    NtColumns.fill(NtUnusedColumn);
+    NtColumns = TInputState::UnusedColumns();
     BleMacs.clear();
     BleNames.clear();
-    if (Pump.UseDongle) reconnectSavedAnalyser();
+    if (savedAdapter) reconnectSavedAnalyser();
 }
 
 void TFormEingang::reconnectSavedAnalyser() {
     // Nothing is said when the adapter or the analyser is away: no path is active then.
-    Pump.UseDongle = false;
-    if (!FormDongle || !FormDongle->OpenDongle()) return;
-    FormDongle->Link->PulseCp2103Gpio();
-    if (!FormDongle->RebootToCommandMode() || !FormDongle->ConnectDevice(BleMac)) return;
+    // An adapter that stays in data mode is told, with what to do about it.
+    if (!Pump.Dongle || !Pump.Dongle->OpenDongle()) return;
+    Pump.Dongle->Link->PulseCp2103Gpio();
+    if (!Pump.Dongle->RebootToCommandMode()) {
+        const QString text = Pump.Dongle->LastError;
+        if (!text.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [text] { ShowError(text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!Pump.Dongle->ConnectDevice(BleMac)) return;
     cmbListVX2400->clear();
     cmbListVX2400->addItem(BleName);
     cmbListVX2400->setCurrentIndex(0);
     BleMacs.append(BleMac);
     BleNames.append(BleName);
     FRestoredLabel = BleName;
-    Pump.UseDongle = true;
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(FormDongle->Port));
+    Pump.StartAdapter();
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle->Port));
     DeviceType = 9;
     setComboText(EditGeraet, QStringLiteral("VX2400"));
     EditBaudrate->setCurrentIndex(2);
 }
 
 void TFormEingang::ScanComPorts() {
-    if (Serial) Serial->Close();
-    delete Serial;
-    Serial = new TSerial;
-    Pump.Serial = Serial;
+    const bool wasOpen = Serial()->Active;
+    Pump.NewPort();
+    if (wasOpen) setPortStatus(QStringLiteral("RS232 closed"));
     ComPortTable::Instance().Refresh();
     EditComport->clear();
     TSerial probe;
@@ -291,36 +306,31 @@ void TFormEingang::ScanComPorts() {
 }
 
 void TFormEingang::OpenPort() {
-    Pump.LinkOpened();
-    if (Serial->Active) Serial->Close();
     ComPort = portFromText(EditComport->currentText());
-    if (ComPort >= 1 && ComPort <= ComPortTable::MaxPort) {
-        Serial->Port = ComPort;
-        Serial->Baud = Baud;
-        Serial->NoErrorChar = true;
-        Serial->Open();
-        if (Serial->Error) {
-            ShowError(T->Strings[1] + QString::number(ComPort) + u'\n' + T->Strings[2] + u'\n' +
-                      T->Strings[3]);
-        } else {
-            Serial->Setup();
-            if (Serial->Error) ShowError(T->Strings[4] + QString::number(ComPort));
-        }
-    }
-    LabelStatus->setText(Serial->Active ? QStringLiteral("RS232 OK") : QStringLiteral("Init-Error"));
-    LabelInfoAuswahl->setText(T->Strings[7]);
-    if (Serial->Active) Serial->WriteString(" ");
-    Serial->SetDtr(true);
-    Serial->SetRts(true);
+    // The analyser hears one blank once its port is open.
+    const TPortOpen result = Pump.OpenSerial(ComPort, Baud, " ");
     Pump.LinkOpened();
+    setPortStatus(QStringLiteral("Init-Error"));
+    LabelInfoAuswahl->setText(T->Strings[7]);
+    if (result == TPortOpen::OpenFailed)
+        ShowError(T->Strings[1] + QString::number(ComPort) + u'\n' + T->Strings[2] + u'\n' + T->Strings[3]);
+    else if (result == TPortOpen::SetupFailed)
+        ShowError(T->Strings[4] + QString::number(ComPort));
 }
 
 void TFormEingang::ClosePort() {
-    if (Serial->Handle && !Serial->Active) Serial->Setup();
-    if (Serial->Active) Serial->WriteString("W904\r");
-    QThread::msleep(300);
-    Serial->Close();
-    LabelStatus->setText(QStringLiteral("RS232 closed"));
+    Pump.CloseSerial();
+    setPortStatus(QStringLiteral("RS232 closed"));
+}
+
+void TFormEingang::setPortStatus(const QString& whenClosed) {
+    FClosedStatus = whenClosed;
+    showPortStatus();
+}
+
+void TFormEingang::showPortStatus() {
+    const bool open = Serial()->Active && !Serial()->Lost();
+    LabelStatus->setText(open ? QStringLiteral("RS232 OK") : FClosedStatus);
 }
 
 void TFormEingang::ClearMeasurement() {
@@ -339,22 +349,19 @@ void TFormEingang::AddLog(const QString& Line) {
 }
 
 void TFormEingang::LoadSettings() {
-    const IniFile ini(SettingsFileName());
-    BleName = ini.ReadString(kSection, QStringLiteral("VX2400_NAME"), QString());
-    BleMac = ini.ReadString(kSection, QStringLiteral("VX2400_MAC"), QString());
-    if (BleMac.size() > 1) Pump.UseDongle = true;
-    Pump.BridgeHost = ini.ReadString(kSection, QStringLiteral("HOST"), QStringLiteral("localhost"));
-    Pump.BridgePort = ini.ReadInteger(kSection, QStringLiteral("PORT"), 30000);
-    ComPort = ini.ReadInteger(kSection, QStringLiteral("Comport"), -1);
-    DeviceType = ini.ReadInteger(kSection, QStringLiteral("Geraet"), 3);
-    Baud = ini.ReadInteger(kSection, QStringLiteral("Baudrate"), 9600);
-    if (ini.ReadInteger(kSection, QStringLiteral("TCP_ACTIVE"), 0) == 1) {
-        Pump.BridgeActive = true;
+    const TInputSettings st = TInputSettings::Load(SettingsFileName());
+    BleName = st.BleName;
+    BleMac = st.BleMac;
+    Pump.BridgeHost = st.BridgeHost;
+    Pump.BridgePort = st.BridgePort;
+    ComPort = st.ComPort;
+    DeviceType = st.DeviceType;
+    Baud = st.Baud;
+    if (st.BridgeMode) {
+        Pump.StartBridgeMode();
         EditComport->addItem(QStringLiteral("Tcp"));
         setComboText(EditComport, QStringLiteral("Tcp"));
         EditComport->setEnabled(false);
-    } else {
-        Pump.BridgeActive = false;
     }
     if (ComPort != -1) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
     if (Baud == 9600)
@@ -368,31 +375,66 @@ void TFormEingang::LoadSettings() {
 void TFormEingang::SaveSettings() {
     DeviceType = EditGeraet->currentIndex() + 1;
     ComPort = portFromText(EditComport->currentText());
-    IniFile ini(SettingsFileName());
-    const QString upper = QStringLiteral("EINGANG");
-    ini.WriteString(upper, QStringLiteral("VX2400_NAME"), Pump.UseDongle ? BleName : QString());
-    ini.WriteString(upper, QStringLiteral("VX2400_MAC"), Pump.UseDongle ? BleMac : QString());
-    ini.WriteInteger(upper, QStringLiteral("COMPORT"), ComPort);
-    ini.WriteInteger(upper, QStringLiteral("GERAET"), DeviceType);
-    ini.WriteInteger(upper, QStringLiteral("Baudrate"), Baud);
-    ini.WriteInteger(kSection, QStringLiteral("TCP_ACTIVE"), Pump.BridgeActive ? 1 : 0);
+    TInputSettings st;
+    st.BleName = Pump.UseDongle() ? BleName : QString();
+    st.BleMac = Pump.UseDongle() ? BleMac : QString();
+    st.ComPort = ComPort;
+    st.DeviceType = DeviceType;
+    st.Baud = Baud;
+    st.BridgeMode = Pump.BridgeActive();
+    st.Save(SettingsFileName());
 }
 
 void TFormEingang::showEvent(QShowEvent* e) {
-    // Centred on the screen at every showing, the first one too (before it is mapped,
-    // so the window manager places it there).
-    if (!e->spontaneous()) {
-        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    }
+    if (!e->spontaneous()) place();
     QDialog::showEvent(e);
     FormShow();
 }
 
+void TFormEingang::place() {
+    QScreen* s = screen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    if (FPlacedOn != avail) {
+        // Once framed the frame's margins are known; before the first showing a title
+        // bar is allowed for.
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                   frame.bottom() - client.bottom());
+        if (m.isNull()) {
+            // A title bar and a thin border, drawn in the screen's own pixels.
+            const qreal dpr = s->devicePixelRatio();
+            auto px = [dpr](int n) { return int(std::ceil(n / dpr)); };
+            m = QMargins(px(1), px(24), px(1), px(1));
+        }
+        // A few pixels to spare: a frame's size may differ from the guess.
+        const int spare = frame == client ? 8 : 0;
+        const QSize room = avail.size() - QSize(m.left() + m.right() + spare, m.top() + m.bottom() + spare);
+        const QSize size =
+            QSize(DesignWidth, DesignHeight).boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
+        // The frame centred, its top left corner on the screen.
+        const QSize outer = size + QSize(m.left() + m.right(), m.top() + m.bottom());
+        QPoint at = avail.topLeft() +
+                    QPoint((avail.width() - outer.width()) / 2, (avail.height() - outer.height()) / 2);
+        at.setX(std::max(at.x(), avail.left()));
+        at.setY(std::max(at.y(), avail.top()));
+        at += QPoint(m.left(), m.top());
+        FPlace = QRect(at, size);
+        FPlacedOn = avail;
+    }
+    // The client area's place, which the window manager keeps whatever frame it adds:
+    // the window comes back where it stood.
+    setGeometry(FPlace);
+}
+
 void TFormEingang::FormShow() {
     TranslateForm(this);
+    // The language file carries a status text of its own; the status tells the port.
+    showPortStatus();
     EditGeraet->setCurrentIndex(DeviceType - 1);
     if (ComPort <= -1) return;
-    if (!Pump.UseDongle) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
+    if (!Pump.UseDongle()) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
     LabelInfoAuswahl->setText(T->Strings[6]);
 }
 
@@ -403,14 +445,7 @@ void TFormEingang::done(int r) {
 
 void TFormEingang::FormClose() {
     cbStop->setChecked(false);
-    if (BTSave->isEnabled() && AskYesNo(T->Strings[0])) {
-        try {
-            SaveSettings();
-            BTSave->setEnabled(false);
-        } catch (const IniFileError& e) {
-            ShowError(e.Message);
-        }
-    }
+    if (BTSave->isEnabled() && AskYesNo(T->Strings[0])) saveSettingsShown();
 }
 
 void TFormEingang::EditComportChange() {
@@ -439,8 +474,8 @@ void TFormEingang::saveSettingsShown() {
     try {
         SaveSettings();
         BTSave->setEnabled(false);
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 
@@ -451,7 +486,7 @@ void TFormEingang::BtHilfeClick() {
 void TFormEingang::BtExitClick() {
     // Only a running scan is told to stop: an abort also ends every later read of the
     // link, which would stop a connected analyser's data.
-    if (FScanning && FormDongle && FormDongle->Link) FormDongle->Link->RequestAbort();
+    if (FScanning && Pump.Dongle && Pump.Dongle->Link) Pump.Dongle->Link->RequestAbort();
     close();
 }
 
@@ -472,9 +507,8 @@ void TFormEingang::btnVX2400DownloadClick() {
 
 void TFormEingang::usbSetup(const UsbModel& model) {
     ScanComPorts();
-    if (Pump.UseDongle) {
-        Pump.UseDongle = false;
-        if (FormDongle) FormDongle->CloseDongle();
+    if (Pump.UseDongle()) {
+        Pump.StopAdapter(true);
         cmbListVX2400->setEditText(QString());
     }
     ComPort = FindUsbComPort(QStringLiteral("10C4"), model.ProductId, QStringLiteral("0001"));
@@ -482,22 +516,17 @@ void TFormEingang::usbSetup(const UsbModel& model) {
         ShowError(model.NotFound);
         return;
     }
-    Serial->Port = ComPort;
-    Serial->Baud = model.BaudRate;
-    Serial->NoErrorChar = true;
-    Serial->Open();
-    if (Serial->Error) {
+    // No blank here, and the data age and the line run on.
+    const TPortOpen result = Pump.OpenSerial(ComPort, model.BaudRate);
+    showPortStatus();
+    if (result == TPortOpen::OpenFailed) {
         ShowError(model.ModelText + T->Strings[12]);
         return;
     }
-    Serial->Setup();
-    if (Serial->Error) {
+    if (result != TPortOpen::Opened) {
         ShowError(T->Strings[5] + QString::number(ComPort));
         return;
     }
-    Serial->SetDtr(true);
-    Serial->SetRts(true);
-    if (!Serial->Active) return;
     setComboText(EditBaudrate, model.BaudEntry);
     EditGeraet->setCurrentIndex(model.GeraetIndex);
     setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
@@ -505,7 +534,6 @@ void TFormEingang::usbSetup(const UsbModel& model) {
     ShowInfo(model.ModelText + T->Strings[8] + u'\n' + QStringLiteral("Com: ") + port + u'\n' +
              T->Strings[9] + u' ' + QString::number(model.BaudRate) + QStringLiteral(" baud") + u'\n' +
              T->Strings[10]);
-    Pump.UseDongle = false;
     Baud = model.BaudRate;
     saveSettingsShown();
     LabelInfoAuswahl->setText(T->Strings[6]);
@@ -518,7 +546,7 @@ void TFormEingang::setSetupButtonsEnabled(bool on) {
 }
 
 void TFormEingang::btnVX240BluetoothClick() {
-    if (FScanning || !FormDongle) return;
+    if (FScanning || !Pump.Dongle) return;
     // The adapter's waits serve the event loop: no second set-up may start meanwhile.
     FScanning = true;
     setSetupButtonsEnabled(false);
@@ -531,37 +559,40 @@ void TFormEingang::btnVX240BluetoothClick() {
     } unlock{this};
 
     ScanComPorts();
-    Pump.UseDongle = false;
+    Pump.StopAdapter(false);
     Memo1->appendPlainText(T->Strings[15]);
     cmbListVX2400->clear();
     cmbListVX2400->setEditText(QStringLiteral("  "));
     BleNames.clear();
     BleMacs.clear();
     FRestoredLabel.clear();
-    FormDongle->CloseDongle();
-    if (!FormDongle->OpenDongle()) {
+    Pump.Dongle->CloseDongle();
+    if (!Pump.Dongle->OpenDongle()) {
         // A port that was found but does not open; without an adapter its own text.
-        ShowError(FormDongle->Port > 0 ? T->Strings[5] + QString::number(FormDongle->Port)
-                                       : FormDongle->LastError);
+        ShowError(Pump.Dongle->Port > 0 ? T->Strings[5] + QString::number(Pump.Dongle->Port)
+                                        : Pump.Dongle->LastError);
         return;
     }
-    TFormRs232Lib* link = FormDongle->Link;
+    TFormRs232Lib* link = Pump.Dongle->Link;
     link->PulseCp2103Gpio();
-    const bool ready = FormDongle->RebootToCommandMode();
+    const bool ready = Pump.Dongle->RebootToCommandMode();
     if (link->AbortRequested()) return;
     if (!ready) {
-        ShowError(FormDongle->LastError);
+        ShowError(Pump.Dongle->LastError);
         return;
     }
     link->Delay(20);
-    const int n = FormDongle->ScanDevices(BleNames, BleMacs);
+    const int n = Pump.Dongle->ScanDevices(BleNames, BleMacs);
     if (link->AbortRequested()) return;
-    if (n == 0 && !FormDongle->LastError.isEmpty()) {
-        ShowError(FormDongle->LastError);
+    if (n == 0 && !Pump.Dongle->LastError.isEmpty()) {
+        ShowError(Pump.Dongle->LastError);
         return;
     }
     for (int i = 0; i < n; ++i)
         cmbListVX2400->addItem(DeviceLabel(BleNames[i]));
+    // The first entry added is not a choice: the blank stays until the user chooses.
+    cmbListVX2400->setCurrentIndex(-1);
+    cmbListVX2400->setEditText(QStringLiteral("  "));
     if (n == 1) {
         Memo1->appendPlainText(QStringLiteral("1 ") + T->Strings[13]);
         cmbListVX2400->setCurrentIndex(0);
@@ -574,46 +605,43 @@ void TFormEingang::btnVX240BluetoothClick() {
 
 void TFormEingang::cmbListVX2400Change() {
     const int i = cmbListVX2400->currentIndex();
-    if (Pump.BridgeActive) {
+    if (Pump.BridgeActive()) {
         Pump.ChooseBridgeDevice(cmbListVX2400->currentText());
         return;
     }
-    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !FormDongle) return;
-    if (!FormDongle->ConnectDevice(BleMacs[i])) return;
-    Pump.UseDongle = true;
+    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !Pump.Dongle) return;
+    if (!Pump.Dongle->ConnectDevice(BleMacs[i])) return;
+    Pump.StartAdapter();
     BleMac = BleMacs[i];
     // The entry restored at start is a label already.
     BleName = !FRestoredLabel.isEmpty() && BleNames[i] == FRestoredLabel ? FRestoredLabel
                                                                          : DeviceLabel(BleNames[i]);
     ShowInfo(BleName + u' ' + T->Strings[14]);
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(FormDongle->Port));
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle->Port));
     DeviceType = 9;
     setComboText(EditGeraet, QStringLiteral("VX2400"));
     setComboText(EditBaudrate, QStringLiteral("115200 Baud"));
     try {
         SaveSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 
 void TFormEingang::btnTcpOnClick() {
-    if (Pump.UseDongle) {
-        Pump.UseDongle = false;
-        if (FormDongle) FormDongle->CloseDongle();
-    }
-    if (Serial->Active) Serial->Close();
+    // Ends the adapter and closes the port (without the close command).
+    Pump.StartBridgeMode();
+    setPortStatus(QStringLiteral("RS232 closed"));
     if (EditComport->findText(QStringLiteral("Tcp"), Qt::MatchExactly) < 0)
         EditComport->addItem(QStringLiteral("Tcp"));
     TicksSinceData = 0;
     EditGeraet->setCurrentIndex(8);
     setComboText(EditComport, QStringLiteral("Tcp"));
     EditComport->setEnabled(false);
-    Pump.StartBridgeMode();
     try {
         SaveSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 

@@ -5,10 +5,12 @@
 #include "acquisition/link/InputPump.h"
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 class QCheckBox;
+class TFormDongle;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -22,7 +24,8 @@ class TStrHolder;
 class TFormEingang : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormEingang(QWidget* parent = nullptr);
+    // `dongle`: the Bluetooth LE USB adapter, none where the program has none.
+    explicit TFormEingang(TFormDongle* dongle = nullptr, QWidget* parent = nullptr);
     ~TFormEingang() override;
 
     // Components, named as the language files know them.
@@ -49,10 +52,10 @@ public:
     QPushButton* btnVX240Bluetooth;
     QComboBox* cmbListVX2400;
 
-    TSerial* Serial = nullptr;
-    // The pump holds the input modes: adapter mode (UseDongle) and bridge mode with
-    // its state machine (BridgeActive, BridgeState, BridgeDevices, BridgeHost, ...).
+    // The pump holds the analyser's port and which input path is active: serial,
+    // adapter, or bridge with its state machine.
     TInputPump Pump;
+    TSerial* Serial() const { return Pump.Serial(); }
     QString BleName;
     QString BleMac;
     QStringList BleNames, BleMacs;
@@ -85,6 +88,9 @@ public:
     void btnTcpOffClick();
 
     static const QStringList DeviceNames;
+    // The window's size where the screen has room for it.
+    static constexpr int DesignWidth = 715;
+    static constexpr int DesignHeight = 571;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -100,6 +106,15 @@ private:
         QString NotFound;
     };
     void usbSetup(const UsbModel& model);
+    // The status label tells the port's real state: "RS232 OK" while it is open, else
+    // the text of how it came to be closed.
+    void setPortStatus(const QString& whenClosed);
+    void showPortStatus();
+    QString FClosedStatus;
+    // Centred on the screen and no larger than it, at every showing the same place.
+    void place();
+    QRect FPlace;
+    QRect FPlacedOn;
     void reconnectSavedAnalyser();
     void setSetupButtonsEnabled(bool on);
     void saveSettingsShown();

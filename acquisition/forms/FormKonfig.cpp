@@ -209,7 +209,7 @@ void ShowConfiguration() {
     O2ReferenceValue = d.EditBezugO2->Value();
     try {
         WriteSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message); // the new values stay in memory
+    } catch (const IniFileError&) {
+        ShowCaughtError(); // the new values stay in memory
     }
 }

@@ -70,6 +70,8 @@ TFormMail::TFormMail(QWidget* parent) : QDialog(parent) {
     Label1 = makeLabel(Panel1, "Label1", QStringLiteral("Absender"), 130, 14);
     LabelAbsender = makeLabel(Panel1, "LabelAbsender", QStringLiteral("-"), 200, 14);
     LabelAbsender->setTextInteractionFlags(Qt::NoTextInteraction);
+    // A sender "Name <address>" is text, not markup; the label runs to the edits' end.
+    LabelAbsender->setTextFormat(Qt::PlainText);
     Label2 = makeLabel(Panel1, "Label2", QStringLiteral("Ziel"), 130, 46);
     EditZiel = makeEdit(Panel1, "EditZiel", 200, 42);
     Label3 = makeLabel(Panel1, "Label3", QStringLiteral("Betreff"), 130, 78);
@@ -107,9 +109,9 @@ bool TFormMail::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormMail::FormResize() {
-    // Both edits end 20 pixels before the panel's right edge.
-    for (QLineEdit* e : {EditZiel, EditBetreff})
-        e->resize(std::max(0, Panel1->width() - e->x() - 20), e->height());
+    // Both edits, and the sender above them, end 20 pixels before the panel's right edge.
+    for (QWidget* w : std::initializer_list<QWidget*>{EditZiel, EditBetreff, LabelAbsender})
+        w->resize(std::max(0, Panel1->width() - w->x() - 20), w->height());
 }
 
 int TFormMail::SendContents(bool NoDialog) {

@@ -139,6 +139,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     MdiArea = new QMdiArea(central);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A child that does not fit scrolls in the client area. Without scroll bars the area
+    // asks for the size of its largest child, and tiling then pushed the main window
+    // itself past the screen and out of its maximised state.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(MdiArea, 1);
     setCentralWidget(central);
 
@@ -377,9 +382,7 @@ void TFormMain::UpdateMenuItems() {
 }
 
 void TFormMain::Timer1Timer() {
-    const bool linked =
-        FormEingang && ((FormEingang->Serial && FormEingang->Serial->Active) ||
-                        (FormTCP && FormTCP->Client.Connected) || (FormDongle && FormDongle->MldpConnected));
+    const bool linked = FormEingang && FormEingang->Pump.LinkUp();
     const bool lit = linked && TicksSinceData < 10;
     if (PanelAktiv->isHidden() == lit) PanelAktiv->setVisible(lit);
 }
@@ -448,8 +451,10 @@ void TFormMain::BtDiagrammClick() {
 
 bool TFormMain::FormCloseQuery() {
     if (!QuestionDialog(T->Strings[3])) return false;
-    if (FormEingang) FormEingang->Pump.UseDongle = false;
-    if (FormDongle) FormDongle->CloseDongle();
+    if (FormEingang)
+        FormEingang->Pump.StopAdapter(true);
+    else if (FormDongle)
+        FormDongle->CloseDongle();
     return true;
 }
 
@@ -458,8 +463,8 @@ void TFormMain::FormClose() {
     if (FormEingang) FormEingang->ClosePort();
     try {
         WriteSettings();
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
+    } catch (const IniFileError&) {
+        ShowCaughtError();
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -100,6 +101,8 @@ QString jobFileName(const QString& file, int job) {
 const QString NoMailLayerText =
     QStringLiteral("Der Versand als Email ist in dieser Programmversion nicht verfügbar.");
 const QString PrintStartFailedText = QStringLiteral("Der Druckauftrag konnte nicht gestartet werden.");
+const QString PrintFailedText = QStringLiteral("Der Druckauftrag wurde nicht angenommen.");
+const QString PrinterSetupHintText = QStringLiteral("Bitte unter \"Drucker Setup\" einen Drucker wählen.");
 
 } // namespace
 
@@ -123,7 +126,7 @@ TFormPrint::TFormPrint(QWidget* parent)
       Engine(*this) {
     FormPrint = this;
     setObjectName(QStringLiteral("FormPrint"));
-    setWindowTitle(Engine.FCaption);
+    setWindowTitle(Engine.Caption());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -286,11 +289,11 @@ void TPreviewEngine::OrientationChanged() {
 }
 
 void TFormPrint::CaptionChanged() {
-    setWindowTitle(Engine.FCaption);
+    setWindowTitle(Engine.Caption());
 }
 
 void TFormPrint::OrientationChanged() {
-    (Engine.FLandscape ? BtLandscape : BtPortrait)->setChecked(true);
+    (Engine.Landscape() ? BtLandscape : BtPortrait)->setChecked(true);
 }
 
 void TFormPrint::ResetReport() {
@@ -300,15 +303,15 @@ void TFormPrint::ResetReport() {
 }
 
 void TFormPrint::ShowReport() {
-    BtEmail->setVisible(Engine.FMailMode > 0);
-    if (Engine.FMailMode >= 2) {
+    BtEmail->setVisible(Engine.MailMode() > 0);
+    if (Engine.MailMode() >= 2) {
         BtEmailClick();
         return;
     }
     if (FPrinter) FPrinter->setPrinterName(QPrinterInfo::defaultPrinterName());
     if (isVisible()) {
         SetupPreviewSize();
-        Engine.FCurrentPage = 0;
+        Engine.SetCurrentPage(0);
         UpdatePageDisplay();
         RenderCurrentPage();
     } else {
@@ -321,7 +324,7 @@ void TFormPrint::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     if (isMinimized()) showNormal();
     SetupPreviewSize();
-    Engine.FCurrentPage = 0;
+    Engine.SetCurrentPage(0);
     UpdatePageDisplay();
 }
 
@@ -330,6 +333,12 @@ void TFormPrint::closeEvent(QCloseEvent* event) {
         event->ignore();
     else
         QWidget::closeEvent(event);
+}
+
+void TFormPrint::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The page stays centred in whatever width the window gets (maximised, restored).
+    SetupPreviewSize();
 }
 
 void TFormPrint::keyPressEvent(QKeyEvent* event) {
@@ -353,11 +362,11 @@ bool TFormPrint::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormPrint::SetupPreviewSize() {
-    Engine.FScreenPxPerMm = Image1->logicalDpiX() / 25.4;
-    const double k = Engine.FScreenPxPerMm * Engine.FZoom / 100.0;
+    Engine.SetScreenPxPerMm(Image1->logicalDpiX() / 25.4);
+    const double k = Engine.ScreenPxPerMm() * Engine.Zoom() / 100.0;
     int w = 6 + RoundEven(210 * k);
     int h = 6 + RoundEven(297 * k);
-    if (Engine.FLandscape) std::swap(w, h);
+    if (Engine.Landscape()) std::swap(w, h);
     const int left = std::max(0, (width() - w) / 2);
     ScrollContent->resize(left + w, h);
     Image1->setGeometry(left, 0, w, h);
@@ -383,21 +392,25 @@ void TFormPrint::DrawPreviewSheet() {
 
 void TFormPrint::renderPreview() {
     DrawPreviewSheet();
-    Engine.FScreenPxPerMm = Image1->logicalDpiX() / 25.4;
+    Engine.SetScreenPxPerMm(Image1->logicalDpiX() / 25.4);
     QPainter p(&FPreviewImage);
     TPainterCanvas canvas(p);
-    Engine.RenderPage(Engine.FCurrentPage, &canvas);
+    Engine.RenderPage(Engine.CurrentPage(), &canvas);
 }
 
 void TFormPrint::RenderCurrentPage() {
-    if (Engine.FTextMode) {
-        Engine.RenderPage(Engine.FCurrentPage, nullptr);
-    } else if (Engine.FPrinting) {
-        if (FPrinterCanvas) Engine.RenderPage(Engine.FCurrentPage, FPrinterCanvas);
-    } else {
+    switch (Engine.Target()) {
+    case TOutputTarget::MailText:
+        Engine.RenderPage(Engine.CurrentPage(), nullptr);
+        break;
+    case TOutputTarget::Printer:
+        // The print loop draws its sheets itself; a repaint then draws nothing.
+        break;
+    case TOutputTarget::Preview:
         renderPreview();
         FPreviewFresh = true;
         Image1->update();
+        break;
     }
 }
 
@@ -411,11 +424,11 @@ void TFormPrint::Image1Paint(QPainter& Painter) {
 }
 
 void TFormPrint::UpdatePageDisplay() {
-    Engine.FCurrentPage = EnsureRange(Engine.FCurrentPage, 0, Engine.FLastPage);
-    EditSeite->setText(QString::number(Engine.FCurrentPage + 1) + u'/' +
-                       QString::number(Engine.FLastPage + 1));
-    ButtonSeitezur->setEnabled(Engine.FCurrentPage > 0);
-    ButtonSeiteVor->setEnabled(Engine.FCurrentPage < Engine.FLastPage);
+    Engine.SetCurrentPage(Engine.CurrentPage());
+    EditSeite->setText(QString::number(Engine.CurrentPage() + 1) + u'/' +
+                       QString::number(Engine.LastPage() + 1));
+    ButtonSeitezur->setEnabled(Engine.CurrentPage() > 0);
+    ButtonSeiteVor->setEnabled(Engine.CurrentPage() < Engine.LastPage());
 }
 
 void TFormPrint::BtcloseClick() {
@@ -423,13 +436,13 @@ void TFormPrint::BtcloseClick() {
 }
 
 void TFormPrint::ButtonSeitezurClick() {
-    --Engine.FCurrentPage;
+    Engine.SetCurrentPage(Engine.CurrentPage() - 1);
     UpdatePageDisplay();
     RenderCurrentPage();
 }
 
 void TFormPrint::ButtonSeiteVorClick() {
-    ++Engine.FCurrentPage;
+    Engine.SetCurrentPage(Engine.CurrentPage() + 1);
     UpdatePageDisplay();
     RenderCurrentPage();
 }
@@ -438,26 +451,26 @@ void TFormPrint::EditSeiteClick() {
     QInputDialog dlg(this);
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowTitle(QStringLiteral("Neue Seite wählen"));
-    dlg.setLabelText(QStringLiteral("Seite (max ") + QString::number(Engine.FLastPage + 1) + u')');
-    dlg.setTextValue(QString::number(Engine.FCurrentPage + 1));
+    dlg.setLabelText(QStringLiteral("Seite (max ") + QString::number(Engine.LastPage() + 1) + u')');
+    dlg.setTextValue(QString::number(Engine.CurrentPage() + 1));
     if (dlg.exec() != QDialog::Accepted) return;
-    Engine.FCurrentPage = EnsureRange(StrToIntLoose(dlg.textValue()), 1, Engine.FLastPage + 1) - 1;
+    Engine.SetCurrentPage(EnsureRange(StrToIntLoose(dlg.textValue()), 1, Engine.LastPage() + 1) - 1);
     UpdatePageDisplay();
     RenderCurrentPage();
 }
 
 void TFormPrint::ZoomClick(int Zoom) {
-    Engine.FZoom = Zoom;
+    Engine.SetZoom(Zoom);
     SetupPreviewSize();
 }
 
 void TFormPrint::BtPortraitClick() {
-    Engine.FLandscape = false;
+    Engine.SetLandscape(false);
     SetupPreviewSize();
 }
 
 void TFormPrint::BtLandscapeClick() {
-    Engine.FLandscape = true;
+    Engine.SetLandscape(true);
     SetupPreviewSize();
 }
 
@@ -503,99 +516,132 @@ void TFormPrint::endLoop() {
     FLoopRunning = false;
 }
 
-bool TFormPrint::printJobs(bool AllPages, int Copies) {
-    QPrinter& printer = Printer();
-    printer.setPageOrientation(Engine.FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setDocName(Engine.FTitle);
-    const QString file = printer.outputFileName();
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty();
-    OnExit restoreFile{[&] {
-        if (toFile) printer.setOutputFileName(file);
-    }};
-    for (int copy = 1; copy <= Copies && !FAbortRequested; ++copy) {
-        // One job per copy; into a file each job needs a file of its own.
-        if (toFile) printer.setOutputFileName(jobFileName(file, copy));
-        QPainter painter;
-        if (!painter.begin(&printer)) return false;
-        Engine.FPrinterPxPerMm = printer.logicalDpiX() / 25.4;
-        TPainterCanvas canvas(painter);
-        FPrinterCanvas = &canvas;
-        OnExit dropCanvas{[this] { FPrinterCanvas = nullptr; }};
-        if (AllPages) {
-            for (int page = 0; page <= Engine.FLastPage; ++page) {
-                QApplication::processEvents();
-                if (FAbortRequested) break;
-                if (page > 0) printer.newPage();
-                Engine.FCurrentPage = page;
-                RenderCurrentPage();
-            }
-        } else {
-            RenderCurrentPage();
-        }
-        painter.end();
+namespace {
+
+// The window's side of the print and mail loops: the abort button acts between pages.
+class TWindowLoop : public TReportLoop {
+public:
+    explicit TWindowLoop(const bool& AbortRequested) : FAbortRequested(AbortRequested) {}
+    void ProcessMessages() override { QApplication::processEvents(); }
+    bool AbortRequested() const override { return FAbortRequested; }
+
+private:
+    const bool& FAbortRequested;
+};
+
+// The printer as the engine's print device: one QPainter job per copy; into a PDF file
+// each job gets a file of its own.
+class TPrinterDevice : public TPrintDevice {
+public:
+    explicit TPrinterDevice(QPrinter& Printer)
+        : FPrinter(Printer), FFile(Printer.outputFileName()),
+          FToFile(Printer.outputFormat() == QPrinter::PdfFormat && !FFile.isEmpty()) {}
+    ~TPrinterDevice() override {
+        FCanvas.reset();
+        if (FPainter.isActive()) FPainter.end();
+        if (FToFile) FPrinter.setOutputFileName(FFile);
     }
-    return true;
+
+    TReportCanvas* BeginJob(int Copy, double& PxPerMm, QString& Error) override {
+        if (FToFile) FPrinter.setOutputFileName(jobFileName(FFile, Copy));
+        if (!FPainter.begin(&FPrinter)) {
+            Error = PrintStartFailedText;
+            return nullptr;
+        }
+        PxPerMm = FPrinter.logicalDpiX() / 25.4;
+        FCanvas = std::make_unique<TPainterCanvas>(FPainter);
+        return FCanvas.get();
+    }
+    bool NewPage(QString& Error) override {
+        if (FPrinter.newPage()) return true;
+        Error = PrintFailedText;
+        return false;
+    }
+    bool EndJob(QString& Error) override {
+        FCanvas.reset();
+        if (FPainter.end()) return true;
+        Error = PrintFailedText;
+        return false;
+    }
+
+private:
+    QPrinter& FPrinter;
+    const QString FFile;
+    const bool FToFile;
+    QPainter FPainter;
+    std::unique_ptr<TPainterCanvas> FCanvas;
+};
+
+} // namespace
+
+void TFormPrint::replacePrinter() {
+    // A QPrinter whose job did not start can stay "active" for good (its PDF engine
+    // marks itself active before it finds no output) and then refuses every setting,
+    // the set-up dialog's too. A fresh one keeps what the user had chosen.
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (FPrinter) {
+        const QString name = FPrinter->printerName();
+        if (!name.isEmpty()) fresh->setPrinterName(name);
+        if (FPrinter->outputFormat() == QPrinter::PdfFormat) {
+            fresh->setOutputFormat(QPrinter::PdfFormat);
+            fresh->setOutputFileName(FPrinterFile);
+        }
+        fresh->setCopyCount(FPrinter->copyCount());
+    }
+    FPrinter = std::move(fresh);
 }
 
 void TFormPrint::PrintPages(bool AllPages, int Copies) {
     if (FLoopRunning) return;
-    if (Copies < 1) Copies = 1;
-    const int savedPage = Engine.FCurrentPage;
-    bool started = true;
+    bool printed = true;
+    QString error;
     {
         beginLoop();
         OnExit cleanUp{[this] {
             endLoop();
-            Engine.FPrinting = false;
-            FPrinterCanvas = nullptr;
             QApplication::restoreOverrideCursor();
             BtAbbruch->hide();
         }};
-        Engine.FPrinting = true;
-        started = printJobs(AllPages, Copies);
+        QPrinter& printer = Printer();
+        printer.setPageOrientation(Engine.Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setDocName(Engine.Title());
+        FPrinterFile = printer.outputFileName();
+        {
+            TPrinterDevice device(printer);
+            TWindowLoop loop(FAbortRequested);
+            printed = Engine.PrintPages(device, AllPages, Copies, loop, error);
+        }
+        // Whatever went wrong, the next print gets a printer that takes settings again.
+        if (!printed || printer.printerState() != QPrinter::Idle) replacePrinter();
         endLoop();
-        Engine.FPrinting = false;
-        Engine.FCurrentPage = savedPage;
         RenderCurrentPage();
     }
-    if (!started) ShowError(PrintStartFailedText);
+    if (!printed) ShowError(error + u'\n' + PrinterSetupHintText);
 }
 
 void TFormPrint::BtEmailClick() {
     if (FLoopRunning) return;
-    if (Engine.FMailRecipient.isEmpty() || !Engine.FMailRecipient.contains(u'@')) {
-        ShowError(QStringLiteral("Keine gültige Email-Adresse (") + Engine.FMailRecipient + u')');
+    if (Engine.MailRecipient().isEmpty() || !Engine.MailRecipient().contains(u'@')) {
+        ShowError(QStringLiteral("Keine gültige Email-Adresse (") + Engine.MailRecipient() + u')');
         return;
     }
     if (!FMailAssistant) {
         ShowError(NoMailLayerText);
         return;
     }
-    const int savedPage = Engine.FCurrentPage;
     beginLoop();
     OnExit cleanUp{[this] {
         endLoop();
-        Engine.FPrinting = false;
-        Engine.FTextMode = false;
         QApplication::restoreOverrideCursor();
         BtAbbruch->hide();
     }};
-    Engine.FPrinting = false;
-    Engine.FTextMode = true;
-    Engine.FTextLines.clear();
-    Printer().setPageOrientation(Engine.FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    for (int page = 0; page <= Engine.FLastPage; ++page) {
-        QApplication::processEvents();
-        if (FAbortRequested) break;
-        Engine.FCurrentPage = page;
-        RenderCurrentPage();
-    }
+    Printer().setPageOrientation(Engine.Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    TWindowLoop loop(FAbortRequested);
+    Engine.RenderMailText(loop);
     endLoop();
-    Engine.FTextMode = false;
-    Engine.FCurrentPage = savedPage;
     RenderCurrentPage();
-    FMailAssistant(Engine.FMailMode, Engine.FMailSender, Engine.FMailRecipient, Engine.FMailSubject,
-                   Engine.FTextLines);
+    FMailAssistant(Engine.MailMode(), Engine.MailSender(), Engine.MailRecipient(), Engine.MailSubject(),
+                   Engine.TextLines());
 }
 
 QString TFormPrint::askReportFile(bool Save) {
@@ -645,10 +691,10 @@ void TFormPrint::LoadPrintImage(const QString& FileName) {
     }
     // Loading does not end the report the way a producer does, so the mail button
     // follows the loaded report here; a report that asks for mail is never sent at once.
-    BtEmail->setVisible(Engine.FMailMode > 0);
+    BtEmail->setVisible(Engine.MailMode() > 0);
     if (!isVisible()) show();
     SetupPreviewSize();
-    Engine.FCurrentPage = 0;
+    Engine.SetCurrentPage(0);
     UpdatePageDisplay();
     RenderCurrentPage();
     if (!loaded)

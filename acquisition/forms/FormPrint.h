@@ -3,6 +3,10 @@
 // at four zoom steps, prints the current page or all pages, and starts the mail
 // rendering when the report asks for it. Created hidden at program start; closing it
 // only hides it.
+//
+// Errors: the engine and the report files return false with the reason as text; the
+// window shows that in the error box (a failed print also names "Drucker Setup") and
+// stays usable.
 #include "acquisition/reports/ReportEngine.h"
 
 #include <functional>
@@ -21,7 +25,6 @@ class QSpinBox;
 class QToolButton;
 class TFormPrint;
 class TFormStorage;
-class TReportCanvas;
 
 // The page image: a white paint box whose every repaint draws the current page.
 class TPreviewImage : public QWidget {
@@ -67,8 +70,8 @@ public:
     void ResetReport();
     // End of a report: show the preview, or mail the report at once when it asks for that.
     void ShowReport();
-    // Draws FCurrentPage on the printer while printing, into the text grid in text
-    // mode, else on the page image.
+    // Draws the engine's current page for its target: into the mail text, or on the
+    // page image (the print loop draws its sheets itself).
     void RenderCurrentPage();
     void PrintPages(bool AllPages, int Copies);
     void SetupPreviewSize();
@@ -82,7 +85,8 @@ public:
 
     // The printer the window prints on (the system's default one until the set-up
     // dialog chooses another). Printing to a PDF file writes one file per copy: the
-    // second copy goes to "<name>_2.pdf", and so on.
+    // second copy goes to "<name>_2.pdf", and so on. A print that fails leaves a new
+    // printer in its place (with the same choice), so ask for it again afterwards.
     QPrinter& Printer();
     // The page image as last drawn.
     const QImage& PreviewImage() const { return FPreviewImage; }
@@ -142,6 +146,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -149,11 +154,11 @@ private:
     void renderPreview();
     void beginLoop();
     void endLoop();
-    bool printJobs(bool AllPages, int Copies);
+    void replacePrinter();
     QString askReportFile(bool Save);
 
     std::unique_ptr<QPrinter> FPrinter;
-    TReportCanvas* FPrinterCanvas = nullptr;
+    QString FPrinterFile;
     QImage FPreviewImage;
     bool FPreviewFresh = false;
     bool FLoopRunning = false;

@@ -49,13 +49,7 @@ QToolButton* button(QWidget* parent, const char* name, const QString& caption, c
 
 // A handler run from a button: an error of the table layer is shown, and the dialog goes on.
 template <typename Handler> auto guarded(TFormProfile* form, Handler handler) {
-    return [form, handler] {
-        try {
-            (form->*handler)();
-        } catch (const DbfError& e) {
-            ShowError(e.Message);
-        }
-    };
+    return [form, handler] { RunShowingErrors([form, handler] { (form->*handler)(); }); };
 }
 
 const QString GridLayoutValue = QStringLiteral("dbGrid.Columns");
@@ -271,8 +265,8 @@ void TFormProfile::FormShow() {
     fitGridColumns(dbGrid); // the titles may have changed with the language
     try {
         selectName(Names.isEmpty() ? -1 : 0);
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
 }
 
@@ -364,8 +358,8 @@ void TFormProfile::showEvent(QShowEvent* event) {
 void TFormProfile::done(int result) {
     try {
         FormClose();
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
     QDialog::done(result);
 }

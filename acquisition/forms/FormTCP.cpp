@@ -1,7 +1,7 @@
 #include "acquisition/forms/FormTCP.h"
 
 #include "acquisition/forms/Dialogs.h"
-#include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/InputPump.h"
 #include "common/LogTime.h"
 
 #include <QDateTime>
@@ -27,6 +27,7 @@ TFormTCP::TFormTCP(QWidget* parent) : QDialog(parent) {
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, int row, int column) {
         b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false); // Return presses no button of the console
         buttons->addWidget(b, row, column);
     };
     button(btnconnect, "btnconnect", QStringLiteral("Connect"), 0, 0);
@@ -50,11 +51,9 @@ TFormTCP::TFormTCP(QWidget* parent) : QDialog(parent) {
 
     Client.Log = [this](const QString& text) { Log(text); };
     Client.Run = [](const QString& program) { return RunProgram(program); };
-    if (FormEingang) FormEingang->Pump.Bridge = &Client;
 }
 
 TFormTCP::~TFormTCP() {
-    if (FormEingang && FormEingang->Pump.Bridge == &Client) FormEingang->Pump.Bridge = nullptr;
     if (FormTCP == this) FormTCP = nullptr;
 }
 
@@ -65,28 +64,35 @@ void TFormTCP::Log(const QString& text) {
 void TFormTCP::guarded(const std::function<void()>& op) {
     try {
         op();
-    } catch (const BridgeError& e) {
-        ShowError(e.Message);
+    } catch (const BridgeError&) {
+        ShowCaughtError();
     }
 }
 
 void TFormTCP::btnconnectClick() {
     guarded([this] {
-        const QString host = FormEingang ? FormEingang->Pump.BridgeHost : QStringLiteral("localhost");
-        const int port = FormEingang ? FormEingang->Pump.BridgePort : 30000;
+        const QString host = Input ? Input->BridgeHost : QStringLiteral("localhost");
+        const int port = Input ? Input->BridgePort : 30000;
         Client.ConnectBridge(host, port);
     });
 }
 
 void TFormTCP::btnScanClick() {
-    guarded([this] { Client.StartScan(); });
+    if (!saidNotConnected()) guarded([this] { Client.StartScan(); });
 }
 
 void TFormTCP::btnGetStatusClick() {
+    if (saidNotConnected()) return;
     guarded([this] {
         QStringList devices; // nothing reads them: the log shows the reply
         Client.QueryDevices(devices);
     });
+}
+
+bool TFormTCP::saidNotConnected() {
+    if (Client.Connected) return false;
+    Log(QStringLiteral("Keine Verbindung zum Bluetooth Server (zuerst Connect)"));
+    return true;
 }
 
 void TFormTCP::btnDisconnectClick() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QPlainTextEdit;
+class TInputPump;
 class QPushButton;
 
 class TFormTCP : public QDialog {
@@ -28,6 +29,8 @@ public:
     QPushButton* btnStoppServer;
 
     TBridgeClient Client;
+    // The input pump whose settings name the bridge's address (wired at start).
+    const TInputPump* Input = nullptr;
 
     void Log(const QString& text);
 
@@ -41,4 +44,6 @@ public:
 private:
     // Runs one client operation; a failed connection is shown, not thrown on.
     void guarded(const std::function<void()>& op);
+    // Without a connection a request sends nothing; the log says why.
+    bool saidNotConnected();
 };

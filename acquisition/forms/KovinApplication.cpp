@@ -1,5 +1,6 @@
 #include "acquisition/forms/KovinApplication.h"
 
+#include "acquisition/forms/DialogPopups.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/IconResources.h"
 #include "platform/dbf/DbfTable.h"
@@ -14,6 +15,7 @@
 
 TKovinApplication::TKovinApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ResourceIcon(QStringLiteral("kovin.svg")));
+    InstallDialogPopupGuard();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "acquisition/forms/FormVariables.h"
 #include "platform/MailTransport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,14 +17,15 @@ void MailAssistant(int Mode, const QString& Sender, const QString& Recipient, co
     // A form of its own for this mail; the variable points back at the start-up
     // instance once it is gone.
     TFormMail* const previous = FormMail;
-    auto form = std::make_unique<TFormMail>(nullptr);
+    // Over the window that asked for it: a form of no parent can open behind the preview.
+    auto form = std::make_unique<TFormMail>(QApplication::activeWindow());
     FormMail = form.get();
     form->EditBetreff->setText(Subject);
     form->EditZiel->setText(Recipient);
     form->LabelAbsender->setText(Sender);
-    form->memotext->clear();
-    for (const QString& l : Lines)
-        form->memotext->appendPlainText(l);
+    // One text, line by line: appending line by line would fold the empty lines before
+    // the first text into one and move the text up.
+    form->memotext->setPlainText(Lines.join(u'\n'));
 
     if (Mode <= 2)
         form->exec();

@@ -1,6 +1,9 @@
 #pragma once
 // The mail entry of the reports: shows the mail form or sends at once through the mail
 // layer (platform/MailTransport.h).
+//
+// Errors: the mail layer answers with a result code (never throws); any code but 0 is
+// shown in the error box here, and the caller goes on.
 #include <QString>
 #include <QStringList>
 

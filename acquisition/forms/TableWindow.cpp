@@ -109,6 +109,14 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     const double scale = std::max(1.0, stamp / 105.0);
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).Width > 0) DBGrid->setColumnWidth(i, int(std::ceil(columns.at(i).Width * scale)));
+    // A column is at least as wide as its title, a translated one too ("DURATION").
+    auto fitTitles = [this] {
+        QHeaderView* header = DBGrid->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    };
+    fitTitles();
+    connect(GridModel, &QAbstractItemModel::headerDataChanged, this, fitTitles);
     connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (FFollowingCursor || !current.isValid() || !Table->Active() ||
@@ -116,8 +124,8 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
                     return;
                 try {
                     Table->SetRecNo(current.row() + 1);
-                } catch (const DbfError& e) {
-                    ShowError(e.Message);
+                } catch (const DbfError&) {
+                    ShowCaughtError();
                 }
             });
 
@@ -281,8 +289,8 @@ void TFormdaten::buildNavBar() {
         connect(button, &QToolButton::clicked, this, [this, move = move] {
             try {
                 (Table->*move)();
-            } catch (const DbfError& e) {
-                ShowError(e.Message);
+            } catch (const DbfError&) {
+                ShowCaughtError();
             }
         });
     column->addStretch(1);
@@ -399,8 +407,8 @@ void PrintTable(TFormdaten& Form) {
 void TFormdaten::BtDruckClick() {
     try {
         PrintTable(*this);
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
+    } catch (const DbfError&) {
+        ShowCaughtError();
     }
 }
 

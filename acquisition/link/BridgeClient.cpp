@@ -99,14 +99,32 @@ bool TBridgeClient::QueryDevices(QStringList& devices) {
     const QString reply = request(QStringLiteral("TCP_CMD_GET_STATE"));
     log(reply);
     int n = 0;
-    if (reply.size() > 1) {
-        GWType words;
-        InitWord(words, reply, MakeDelimiters({'|'}));
-        n = StrToIntLoose(GetWord(words));
-        for (int i = 0; i < n; ++i)
-            devices.append(GetWord(words));
+    try {
+        n = ParseDevices(reply, devices);
+    } catch (const BridgeError&) {
+        // A broken reply leaves the connection of no further use.
+        DisconnectBridge();
+        throw;
     }
     return n > 0;
+}
+
+int TBridgeClient::ParseDevices(const QString& reply, QStringList& devices) {
+    if (reply.size() <= 1) return 0;
+    GWType words;
+    InitWord(words, reply, MakeDelimiters({'|'}));
+    const int n = StrToIntLoose(GetWord(words));
+    if (n <= 0) return 0;
+    QStringList labels;
+    for (QString w = GetWord(words); !w.isEmpty() && labels.size() <= MaxDevices; w = GetWord(words))
+        labels.append(w);
+    if (n > MaxDevices || n > labels.size())
+        throw BridgeError(QStringLiteral("Bluetooth Server: ungültige Geräteliste (%1 Geräte gemeldet, %2 "
+                                         "genannt)")
+                              .arg(n)
+                              .arg(labels.size()));
+    devices.append(labels.mid(0, n));
+    return n;
 }
 
 bool TBridgeClient::GetData(QString& line) {

@@ -4,23 +4,17 @@
 // (one line out, one reply line back, both Windows-1252 and ended by CR LF). Every
 // wait has a time limit: a peer that never answers must not hold the program. Failures
 // of the connection raise BridgeError; a request while not connected sends nothing.
+#include "acquisition/link/BridgeConnection.h"
+
 #include <functional>
 #include <memory>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 class QTcpSocket;
 
-class BridgeError : public std::runtime_error {
-public:
-    explicit BridgeError(const QString& message)
-        : std::runtime_error(message.toStdString()), Message(message) {}
-    QString Message;
-};
-
-class TBridgeClient {
+class TBridgeClient : public BridgeConnection {
 public:
     // The longest reply line, without its line end.
     static constexpr int MaxLineBytes = 16384;
@@ -28,11 +22,13 @@ public:
     static constexpr int ReplyLimitMs = 2000;
     // How long StopBridge waits for the ended bridge to be gone.
     static constexpr int StopLimitMs = 3000;
+    // More devices than any bridge lists; a reply that claims more is broken.
+    static constexpr int MaxDevices = 100;
     // The bridge program, by its bare name (found in the program folder first).
     static inline const QString ProgramName = QStringLiteral("Pontoon.EXE");
 
     TBridgeClient();
-    ~TBridgeClient();
+    ~TBridgeClient() override;
     TBridgeClient(const TBridgeClient&) = delete;
     TBridgeClient& operator=(const TBridgeClient&) = delete;
 
@@ -45,15 +41,21 @@ public:
     // box; without one the program is started silently.
     std::function<bool(const QString&)> Run;
 
-    bool ConnectBridge(const QString& host, int port);
-    bool StartScan();
-    bool QueryDevices(QStringList& devices);
-    bool GetData(QString& line);
-    bool SetDevice(QString& label);
-    bool GetSelection();
-    bool DisconnectBridge();
-    bool StartBridge();
-    bool StopBridge();
+    bool IsConnected() const override { return Connected; }
+    bool ConnectBridge(const QString& host, int port) override;
+    bool StartScan() override;
+    bool QueryDevices(QStringList& devices) override;
+    bool GetData(QString& line) override;
+    bool SetDevice(QString& label) override;
+    bool GetSelection() override;
+    bool DisconnectBridge() override;
+    bool StartBridge() override;
+    bool StopBridge() override;
+
+    // The device list of a "TCP_CMD_GET_STATE" reply ("2|label|label|"): appends the
+    // labels and returns their count. A count that is no number gives 0; a count
+    // beyond the labels the reply carries, or beyond MaxDevices, raises BridgeError.
+    static int ParseDevices(const QString& reply, QStringList& devices);
 
 private:
     // Logs "-> " + request, sends it and returns the reply line.

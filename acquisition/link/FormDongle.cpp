@@ -1,5 +1,6 @@
 #include "acquisition/link/FormDongle.h"
 
+#include "acquisition/core/Settings.h"
 #include "acquisition/link/FormRs232Lib.h"
 #include "acquisition/link/Serial.h"
 #include "common/Helpers.h"
@@ -17,6 +18,26 @@ const QString CommandModeTail = QStringLiteral("CMD\r\n");
 constexpr int RebootPollMs = 300;
 constexpr int ConnectPauseMs = 500;
 constexpr int ScanTicks = 5;
+
+QString missingText() {
+    return German ? QStringLiteral("Bluetooth-LE-USB-Adapter (USB 10C4:8B06) nicht gefunden. Bitte stecken "
+                                   "Sie den Adapter ein. Ist er eingesteckt, fehlen die udev-Regeln aus "
+                                   "der README (resources/udev).")
+                  : QStringLiteral("Bluetooth LE USB adapter (USB 10C4:8B06) not found. Please plug the "
+                                   "adapter in. If it is plugged in, install the udev rules described in "
+                                   "the README (resources/udev).");
+}
+
+QString noCommandModeText() {
+    return German ? QStringLiteral("Der Bluetooth-Adapter antwortet nicht (kein CMD nach dem Neustart). "
+                                   "Bitte ziehen Sie den Adapter ab und stecken Sie ihn wieder ein. Hilft "
+                                   "das nicht auf Dauer, installieren Sie die udev-Regeln aus der README, "
+                                   "damit KOVIN den Adapter neu starten kann.")
+                  : QStringLiteral("The Bluetooth adapter does not answer (no CMD after the restart). "
+                                   "Please unplug the adapter and plug it in again. If that does not last, "
+                                   "install the udev rules described in the README, so that KOVIN can "
+                                   "restart the adapter.");
+}
 } // namespace
 
 TFormDongle::TFormDongle(QObject* owner) : QObject(owner) {
@@ -37,14 +58,19 @@ QString TFormDongle::Reply() {
 bool TFormDongle::OpenDongle() {
     MldpConnected = false;
     LastError.clear();
-    Link = new TFormRs232Lib(this);
+    // One link for the adapter, taken anew at every open.
+    if (Link)
+        Link->Reset();
+    else
+        Link = new TFormRs232Lib(this);
     Link->SetState(TFormRs232Lib::StateIdle);
     Link->Silent = true;
     Link->SetGpio(FGpio);
     Port = FindUsbComPort(AdapterVid, AdapterPid, AdapterSerial, SysfsRoot, DevRoot);
+    // Without a port found the link opens nothing (and no later command opens COM1).
     Link->OpenLink(Port, Baud, QString());
     if (Link->GetState() != TFormRs232Lib::StateReady) {
-        LastError = Link->LastError;
+        LastError = Port == 0 ? missingText() : Link->LastError;
         return false;
     }
     Link->SendCommand(QStringLiteral("V"));
@@ -62,7 +88,7 @@ bool TFormDongle::AwaitCommandMode() {
     while (!text.endsWith(CommandModeTail) && !Link->AbortRequested()) {
         if (clock.elapsed() >= CommandModeLimitMs) {
             Link->SetState(TFormRs232Lib::StateError);
-            LastError = QStringLiteral("Der Bluetooth-Adapter antwortet nicht (kein CMD nach dem Neustart).");
+            LastError = noCommandModeText();
             return false;
         }
         QCoreApplication::processEvents();
@@ -138,6 +164,10 @@ void TFormDongle::ReadDataLine(QString& line) {
     // The LF of a CR LF line end, and any other control byte, is no part of a line.
     for (const QChar c : received)
         if (c.unicode() >= 32) line.append(c);
+}
+
+bool TFormDongle::Lost() const {
+    return Link && Link->Serial->Lost();
 }
 
 void TFormDongle::CloseDongle() {

@@ -33,8 +33,10 @@ public:
     void ReadDataLine(QString& line);
     void CloseDongle();
 
-    // The current link; none before the first OpenDongle. Earlier links stay owned
-    // by this object.
+    // The adapter's port went away (unplugged) while open.
+    bool Lost() const;
+
+    // The adapter's one link; none before the first OpenDongle, reused by every later one.
     TFormRs232Lib* Link = nullptr;
     int Port = 0;
     bool MldpConnected = false;

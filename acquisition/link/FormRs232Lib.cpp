@@ -34,6 +34,7 @@ void TFormRs232Lib::WaitForEvent(bool wakeOnData) {
     QEventLoop loop;
     connect(&Rs232Timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &TFormRs232Lib::abortRequested, &loop, &QEventLoop::quit);
+    connect(this, &TFormRs232Lib::interrupted, &loop, &QEventLoop::quit);
     if (wakeOnData && Serial->Handle)
         connect(Serial->Handle, &QIODevice::readyRead, &loop, &QEventLoop::quit);
     loop.exec();
@@ -51,30 +52,36 @@ bool TFormRs232Lib::OpenLink(int Port, int Baud, const QString& Name) {
     FState = StateReady;
     if (Serial->Active) return true;
     const QString com = QStringLiteral("  Com:") + QString::number(Port);
-    if (Port <= 0) {
-        // No port found: fail here rather than let the next command open whatever COM1 is.
-        Serial->Port = Port;
-        failOpen(QStringLiteral("Gerät nicht gefunden! Interface:") + Name + com);
-        return false;
-    }
-    Serial->NoErrorChar = true;
     Serial->Port = Port;
     Serial->Baud = Baud;
-    Serial->Open();
-    if (!Serial->Error) {
-        Serial->Setup();
-        if (Serial->Error) {
-            failOpen(QStringLiteral("Open Error! Interface:") + Name + com);
-            return false;
-        }
-    }
-    if (Serial->Error) {
-        failOpen(QStringLiteral("Gerät nicht gefunden! Interface:") + Name + com);
+    // No port found fails here rather than let the next command open whatever COM1 is.
+    switch (OpenSerialPort(*Serial, Port, Baud)) {
+    case TPortOpen::Opened:
+        return true;
+    case TPortOpen::SetupFailed:
+        failOpen(QStringLiteral("Open Error! Interface:") + Name + com);
         return false;
+    case TPortOpen::NoPort:
+    case TPortOpen::OpenFailed:
+        break;
     }
-    Serial->SetDtr(true);
-    Serial->SetRts(true);
-    return true;
+    failOpen(QStringLiteral("Gerät nicht gefunden! Interface:") + Name + com);
+    return false;
+}
+
+void TFormRs232Lib::Reset() {
+    Serial->Close();
+    FState = StateIdle;
+    FAbortRequested = false;
+    RxBuffer.clear();
+    LastChar = 0;
+    ReplyTicks = 0;
+    DelayTicks = 0;
+    LastError.clear();
+    // A wait still running on this link (a read that served the event loop when the
+    // link was taken anew) ends without touching what the new user does.
+    ++FGeneration;
+    emit interrupted();
 }
 
 void TFormRs232Lib::CloseLink() {
@@ -101,6 +108,7 @@ void TFormRs232Lib::SendCommand(const QString& text) {
 
 bool TFormRs232Lib::WaitForLine(QString& text) {
     if (FState != StateCommandSent || FAbortRequested) return true;
+    const unsigned generation = FGeneration;
     ReplyTicks = ReplyWaitTicks;
     for (;;) {
         const int n = Serial->InQueueCount();
@@ -114,6 +122,10 @@ bool TFormRs232Lib::WaitForLine(QString& text) {
             break;
         }
         WaitForEvent(true);
+        if (generation != FGeneration) {
+            text.clear();
+            return false;
+        }
         if (ReplyTicks <= 0 || FAbortRequested) break;
     }
     bool result = true;
@@ -145,8 +157,9 @@ void TFormRs232Lib::FlushInput() {
 }
 
 void TFormRs232Lib::Delay(int ticks) {
+    const unsigned generation = FGeneration;
     DelayTicks = ticks;
-    while (DelayTicks > 0 && !FAbortRequested)
+    while (DelayTicks > 0 && !FAbortRequested && generation == FGeneration)
         WaitForEvent(false);
 }
 

@@ -47,6 +47,8 @@ public:
     // never cleared (the adapter makes a new link instead).
     void RequestAbort();
     bool AbortRequested() const { return FAbortRequested; }
+    // The link as new for its next user: port closed, idle, no abort, empty buffers.
+    void Reset();
 
     QString InterfaceName;
     bool Silent = false;
@@ -65,6 +67,7 @@ public:
 
 signals:
     void abortRequested();
+    void interrupted();
 
 private:
     void Rs232TimerTimer();
@@ -76,5 +79,6 @@ private:
     QTimer Rs232Timer;
     uint8_t FState = StateIdle;
     bool FAbortRequested = false;
+    unsigned FGeneration = 0;
     Cp210xGpio* FGpio = nullptr;
 };

@@ -1,21 +1,29 @@
 #include "acquisition/link/InputPump.h"
 
 #include "acquisition/core/Settings.h"
-#include "acquisition/link/BridgeClient.h"
+#include "acquisition/link/BridgeConnection.h"
 #include "acquisition/link/FormDongle.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
-#include "acquisition/link/Serial.h"
 #include "platform/Codec.h"
 
 #include <algorithm>
 #include <chrono>
+#include <QThread>
 
 namespace {
 const QString NoDeviceText = QStringLiteral("Kann kein Gerät über den Bluetooth Server verbinden");
 const QString ChooseDeviceText = QStringLiteral("Bitte Gerät auswählen.");
 constexpr qint64 TickMs = 100;
+// The analyser needs this long after its close command before the port goes.
+constexpr int ClosePauseMs = 300;
 } // namespace
+
+TInputPump::TInputPump() : FSerial(std::make_unique<TSerial>()) {}
+
+TInputPump::~TInputPump() {
+    FSerial->Close();
+}
 
 qint64 TInputPump::now() const {
     if (Clock) return Clock();
@@ -23,23 +31,98 @@ qint64 TInputPump::now() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+void TInputPump::setPath(TInputPath path) {
+    if (path != FPath) FLastAdapterTick = -1;
+    FPath = path;
+}
+
+bool TInputPump::LinkUp() const {
+    switch (FPath) {
+    case TInputPath::Serial:
+        return FSerial->Active && !FSerial->Lost();
+    case TInputPath::Adapter:
+        return Dongle && Dongle->MldpConnected && !Dongle->Lost();
+    case TInputPath::Bridge:
+        return Bridge && Bridge->IsConnected();
+    case TInputPath::None:
+        break;
+    }
+    return false;
+}
+
+void TInputPump::NewPort() {
+    FSerial->Close();
+    FSerial = std::make_unique<TSerial>();
+    if (FPath == TInputPath::Serial) setPath(TInputPath::None);
+}
+
+TPortOpen TInputPump::OpenSerial(int port, int baud, const QByteArray& greeting) {
+    if (FSerial->Active) FSerial->Close();
+    const TPortOpen result = OpenSerialPort(*FSerial, port, baud, greeting);
+    if (result == TPortOpen::Opened) {
+        // The adapter and the bridge keep their path until they are ended.
+        if (FPath == TInputPath::None) setPath(TInputPath::Serial);
+        FLossReported = false;
+    } else if (FPath == TInputPath::Serial) {
+        setPath(TInputPath::None);
+    }
+    return result;
+}
+
+void TInputPump::CloseSerial() {
+    // A port whose set-up failed is tried once more, so that the analyser hears its
+    // close command.
+    if (FSerial->Handle && !FSerial->Active) FSerial->Setup();
+    if (FSerial->Active) FSerial->WriteString("W904\r");
+    QThread::msleep(ClosePauseMs);
+    FSerial->Close();
+    if (FPath == TInputPath::Serial) setPath(TInputPath::None);
+}
+
+void TInputPump::StartAdapter() {
+    if (FSerial->Active) FSerial->Close();
+    setPath(TInputPath::Adapter);
+    FLossReported = false;
+}
+
+void TInputPump::StopAdapter(bool close) {
+    if (FPath == TInputPath::Adapter) setPath(TInputPath::None);
+    if (close && Dongle) Dongle->CloseDongle();
+}
+
 void TInputPump::Tick() {
     ++BridgeTicks;
     DataTimeoutTicks = DeviceType == 1 ? 1200 : 100;
-    if (!UseDongle) FLastAdapterTick = -1;
-    if (UseDongle) {
+    switch (FPath) {
+    case TInputPath::Adapter:
         if (Dongle) pumpAdapter();
-    } else if (Serial && Serial->Active) {
-        pumpSerial();
-    } else if (FAgeAfterLoss) {
-        // The bridge went away: its last values must not stand; they go with the age.
-        AgeStep();
-        if (TicksSinceData >= DataTimeoutTicks) FAgeAfterLoss = false;
+        break;
+    case TInputPath::Serial:
+        if (FSerial->Active) pumpSerial();
+        break;
+    case TInputPath::Bridge:
+        bridgeStep();
+        break;
+    case TInputPath::None:
+        break;
     }
-    if (BridgeActive) bridgeStep();
+}
+
+void TInputPump::linkGone() {
+    // Nothing measured comes any more: the last values must not be recorded as if.
+    ClearMeasurement();
+    TicksSinceData = DataTimeoutTicks;
+    LineBuffer.clear();
+    if (FLossReported) return;
+    FLossReported = true;
+    if (LinkLost) LinkLost();
 }
 
 void TInputPump::pumpAdapter() {
+    if (Dongle->Lost()) {
+        linkGone();
+        return;
+    }
     // A silent tick waits up to a second for its line: the age counts the time that
     // passed, not the ticks, so stale values still go after the time-out.
     const qint64 t = now();
@@ -50,6 +133,10 @@ void TInputPump::pumpAdapter() {
         AgeStep();
     QString line;
     Dongle->ReadDataLine(line);
+    if (Dongle->Lost()) {
+        linkGone();
+        return;
+    }
     if (line.size() > 1 && !Discard) {
         if (LineSeen) LineSeen(line);
         ParseCodeLine(line);
@@ -59,23 +146,22 @@ void TInputPump::pumpAdapter() {
 void TInputPump::bridgeStep() {
     if (!Bridge) return;
     try {
-        switch (BridgeState) {
+        switch (FBridgeState) {
         case BridgeRestart:
             Bridge->DisconnectBridge();
             Bridge->StopBridge();
-            BridgeState = BridgeStart;
+            FBridgeState = BridgeStart;
             break;
         case BridgeStart:
             // A failed start has been reported by the start itself.
             if (Bridge->StartBridge()) {
-                BridgeState = BridgeConnect;
-                FConnectSince = -1;
+                FBridgeState = BridgeConnect;
+                FConnectSince = now();
             } else {
-                BridgeActive = false;
+                setPath(TInputPath::None);
             }
             break;
         case BridgeConnect: {
-            if (FConnectSince < 0) FConnectSince = now();
             bool connected = false;
             try {
                 connected = Bridge->ConnectBridge(BridgeHost, BridgePort);
@@ -86,27 +172,27 @@ void TInputPump::bridgeStep() {
                 throw;
             }
             if (connected)
-                BridgeState = BridgeScan;
+                FBridgeState = BridgeScan;
             else
-                BridgeActive = false;
+                setPath(TInputPath::None);
             break;
         }
         case BridgeScan:
             Bridge->StartScan();
             BridgeTicks = 0;
-            BridgeState = BridgeQuery;
+            FBridgeState = BridgeQuery;
             break;
         case BridgeQuery:
-            BridgeDevices.clear();
-            Bridge->QueryDevices(BridgeDevices);
-            if (BridgeDevices.size() == 1) {
+            FBridgeDevices.clear();
+            Bridge->QueryDevices(FBridgeDevices);
+            if (FBridgeDevices.size() == 1) {
                 // The bridge opens a single device by itself; nothing is sent.
-                if (BridgeDevicesListed) BridgeDevicesListed(BridgeDevices);
+                if (BridgeDevicesListed) BridgeDevicesListed(FBridgeDevices);
                 DeviceType = 9;
-                BridgeState = BridgeData;
-            } else if (BridgeDevices.size() > 1) {
-                BridgeState = BridgeChoose;
-                if (BridgeDevicesListed) BridgeDevicesListed(BridgeDevices);
+                FBridgeState = BridgeData;
+            } else if (FBridgeDevices.size() > 1) {
+                FBridgeState = BridgeChoose;
+                if (BridgeDevicesListed) BridgeDevicesListed(FBridgeDevices);
                 if (Inform) Inform(ChooseDeviceText);
             } else if (BridgeTicks > BridgeTimeoutTicks) {
                 bridgeFailure(NoDeviceText, false);
@@ -115,9 +201,9 @@ void TInputPump::bridgeStep() {
         case BridgeChoose:
             break; // the user's choice moves on (ChooseBridgeDevice)
         case BridgeAwaitSelection:
-            BridgeDevices.clear();
+            FBridgeDevices.clear();
             if (Bridge->GetSelection())
-                BridgeState = BridgeData;
+                FBridgeState = BridgeData;
             else if (BridgeTicks > BridgeTimeoutTicks)
                 bridgeFailure(NoDeviceText, false);
             break;
@@ -142,29 +228,34 @@ void TInputPump::bridgeStep() {
 }
 
 void TInputPump::bridgeFailure(const QString& message, bool lost) {
-    BridgeActive = false;
+    setPath(TInputPath::None);
     Bridge->DisconnectBridge();
     Bridge->StopBridge();
-    if (lost) FAgeAfterLoss = true;
+    if (lost) {
+        ClearMeasurement();
+        TicksSinceData = DataTimeoutTicks;
+        LineBuffer.clear();
+    }
     if (Inform) Inform(message);
     if (BridgeEnded) BridgeEnded();
 }
 
 void TInputPump::StartBridgeMode() {
-    BridgeState = BridgeRestart;
-    BridgeActive = true;
-    FAgeAfterLoss = false;
+    if (FPath == TInputPath::Adapter && Dongle) Dongle->CloseDongle();
+    if (FSerial->Active) FSerial->Close();
+    FBridgeState = BridgeRestart;
+    setPath(TInputPath::Bridge);
 }
 
 void TInputPump::StopBridgeMode() {
-    BridgeActive = false;
+    if (FPath == TInputPath::Bridge) setPath(TInputPath::None);
     if (!Bridge) return;
     Bridge->DisconnectBridge();
     Bridge->StopBridge();
 }
 
 void TInputPump::ChooseBridgeDevice(const QString& label) {
-    if (!BridgeActive || BridgeState != BridgeChoose || !Bridge) return;
+    if (FPath != TInputPath::Bridge || FBridgeState != BridgeChoose || !Bridge) return;
     BridgeTicks = 0;
     QString reply = label; // the reply is not used
     try {
@@ -173,7 +264,7 @@ void TInputPump::ChooseBridgeDevice(const QString& label) {
         bridgeFailure(e.Message, true);
         return;
     }
-    BridgeState = BridgeAwaitSelection;
+    FBridgeState = BridgeAwaitSelection;
 }
 
 void TInputPump::AgeStep() {
@@ -191,7 +282,6 @@ void TInputPump::ClearMeasurement() {
 
 void TInputPump::LinkOpened() {
     TicksSinceData = 0;
-    FAgeAfterLoss = false;
     FLossReported = false;
     LineBuffer.clear();
 }
@@ -224,15 +314,15 @@ int TInputPump::Feed(const QByteArray& Bytes) {
 }
 
 void TInputPump::pumpSerial() {
-    AgeStep();
-    const int n = Serial->InQueueCount();
-    if (Serial->Lost() && !FLossReported) {
-        // The device went away: say so; the data age runs on and clears the values.
-        FLossReported = true;
-        if (LinkLost) LinkLost();
+    const int n = FSerial->InQueueCount();
+    if (FSerial->Lost()) {
+        // The device went away: its values go now, and it is said once.
+        linkGone();
+        return;
     }
+    AgeStep();
     if (n <= 0) return;
     QByteArray bytes(std::min(n, 4096), '\0');
-    const int got = Serial->Read(bytes.data(), int(bytes.size()));
+    const int got = FSerial->Read(bytes.data(), int(bytes.size()));
     if (got > 0) Feed(bytes.left(got));
 }

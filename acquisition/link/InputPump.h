@@ -3,36 +3,47 @@
 // (the serial port, cut into CR-terminated lines with other control bytes dropped and
 // the rest read as Windows-1252; the Bluetooth LE adapter; or the bridge program over
 // TCP) to the parsers, counts the data age and clears the measurement sets when it
-// runs out, and drives the bridge one step per tick. The input window owns one, calls
-// Tick() from its timer and answers the questions the pump asks through its hooks.
+// runs out, and drives the bridge one step per tick. It owns the analyser's serial
+// port and knows which path is active; the input window calls its methods and
+// answers the questions the pump asks through its hooks.
+#include "acquisition/link/Serial.h"
+
 #include <functional>
+#include <memory>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-class TBridgeClient;
+class BridgeConnection;
 class TFormDongle;
-class TSerial;
 
 // Far beyond any analyser line; characters past it are dropped until the next CR.
 inline constexpr int MaxLineLength = 4096;
 
+// Where the analyser's lines come from; one at a time.
+enum class TInputPath { None, Serial, Adapter, Bridge };
+
 class TInputPump {
 public:
-    // The port the serial path reads; not owned. Null or inactive: the path is idle.
-    TSerial* Serial = nullptr;
-    // The line being assembled.
+    TInputPump();
+    ~TInputPump();
+    TInputPump(const TInputPump&) = delete;
+    TInputPump& operator=(const TInputPump&) = delete;
+
+    // The line being assembled; in bridge data mode the last line fetched.
     QString LineBuffer;
     // Set while received lines are to be thrown away (the window's "stop" box).
     bool Discard = false;
     // Every pump step counts here (the bridge's time-outs count these ticks).
     int BridgeTicks = 0;
 
-    // Adapter mode: lines come from the Bluetooth LE USB adapter (not owned).
-    bool UseDongle = false;
+    // The adapter and the bridge client the paths use (not owned; wired at start).
     TFormDongle* Dongle = nullptr;
+    BridgeConnection* Bridge = nullptr;
+    // Where the bridge listens (settings HOST and PORT).
+    QString BridgeHost = QStringLiteral("localhost");
+    int BridgePort = 30000;
 
-    // Bridge mode: lines come from the bridge program through its client (not owned).
     enum : int {
         BridgeRestart = 1,
         BridgeStart = 2,
@@ -48,26 +59,48 @@ public:
     // How long a bridge just started may take to accept the connection: a Qt program's
     // first start on a slow or busy machine can take several seconds.
     static constexpr int BridgeConnectLimitMs = 10000;
-    bool BridgeActive = false;
-    int BridgeState = BridgeRestart;
-    QStringList BridgeDevices;
-    QString BridgeHost = QStringLiteral("localhost");
-    int BridgePort = 30000;
-    TBridgeClient* Bridge = nullptr;
 
     // The bridge listed its devices: one (connected already) or several to choose from.
     std::function<void(const QStringList&)> BridgeDevicesListed;
-    // A message for the user (an information box).
+    // A message for the user (an information box). The pump goes on at once: the
+    // window must not hold it while the box is open.
     std::function<void(const QString&)> Inform;
     // Bridge mode ended for a failure (the window shows "non" again).
     std::function<void()> BridgeEnded;
     // Milliseconds of a steady clock; the adapter path ages by it (settable for tests).
     std::function<qint64()> Clock;
-
     // Called with each complete line before it goes to the parser (the window logs it).
     std::function<void(const QString&)> LineSeen;
-    // Called once when the serial device goes away, until the link is opened again.
+    // Called once when the serial device or the adapter goes away, until the link is
+    // opened again; the values are cleared by then.
     std::function<void()> LinkLost;
+
+    // The active path, and whether its link is up (the main window's lamp asks this).
+    TInputPath Path() const { return FPath; }
+    bool UseDongle() const { return FPath == TInputPath::Adapter; }
+    bool BridgeActive() const { return FPath == TInputPath::Bridge; }
+    bool LinkUp() const;
+    int BridgeState() const { return FBridgeState; }
+    const QStringList& BridgeDevices() const { return FBridgeDevices; }
+
+    // The analyser's port.
+    TSerial* Serial() const { return FSerial.get(); }
+    // Closes the port without the close command and starts over with a fresh one.
+    void NewPort();
+    // Opens COM `port` at `baud`: open, set up, then DTR and RTS on; `greeting` is
+    // written first when given. Ends any other path; an open port is the serial path.
+    TPortOpen OpenSerial(int port, int baud, const QByteArray& greeting = {});
+    // Sends the analyser its close command, gives it 300 ms and closes the port.
+    void CloseSerial();
+    // The adapter connected an analyser: its lines are read from now on.
+    void StartAdapter();
+    // Ends adapter mode; with `close`, the adapter goes back to command mode and is closed.
+    void StopAdapter(bool close);
+    // Bridge mode on (from state 1) or off (the bridge is ended).
+    void StartBridgeMode();
+    void StopBridgeMode();
+    // The user chose a bridge device: sent to the bridge while the machine waits for it.
+    void ChooseBridgeDevice(const QString& label);
 
     // One step of the pump.
     void Tick();
@@ -83,23 +116,24 @@ public:
     static void ClearMeasurement();
     // A link was (re)opened: fresh data age, no half line, a new loss may be reported.
     void LinkOpened();
-    // The user chose a bridge device: sent to the bridge while the machine waits for it.
-    void ChooseBridgeDevice(const QString& label);
-    // Bridge mode on (from state 1) or off (the bridge is ended).
-    void StartBridgeMode();
-    void StopBridgeMode();
 
 private:
+    void setPath(TInputPath path);
     void pumpSerial();
     void pumpAdapter();
     void bridgeStep();
     // No device listed or opened in time, or a failed request: bridge mode ends once.
     void bridgeFailure(const QString& message, bool lost);
+    // The link is gone: its values go at once, and it is said once.
+    void linkGone();
     void handOver(const QString& Line);
     qint64 now() const;
+
+    std::unique_ptr<TSerial> FSerial;
+    TInputPath FPath = TInputPath::None;
+    int FBridgeState = BridgeRestart;
+    QStringList FBridgeDevices;
     bool FLossReported = false;
     qint64 FLastAdapterTick = -1;
-    qint64 FConnectSince = -1;
-    // A lost bridge leaves the data age running until its values are cleared.
-    bool FAgeAfterLoss = false;
+    qint64 FConnectSince = 0;
 };

@@ -269,6 +269,21 @@ void TSerial::Close() {
     FLost = false;
 }
 
+TPortOpen OpenSerialPort(TSerial& serial, int port, int baud, const QByteArray& greeting) {
+    if (port < 1 || port > ComPortTable::MaxPort) return TPortOpen::NoPort;
+    serial.Port = port;
+    serial.Baud = baud;
+    serial.NoErrorChar = true;
+    serial.Open();
+    if (serial.Error) return TPortOpen::OpenFailed;
+    serial.Setup();
+    if (serial.Error) return TPortOpen::SetupFailed;
+    if (!greeting.isEmpty()) serial.WriteString(greeting);
+    serial.SetDtr(true);
+    serial.SetRts(true);
+    return TPortOpen::Opened;
+}
+
 namespace {
 QString rootFromEnvironment(const char* name, const QString& fallback) {
     const QString v = qEnvironmentVariable(name);

@@ -79,6 +79,14 @@ private:
     QString FErrorText;
 };
 
+// How opening a port went.
+enum class TPortOpen { NoPort, Opened, OpenFailed, SetupFailed };
+
+// The one way this program opens a port: COM `port` at `baud` with no error character,
+// set up, `greeting` written when given, then DTR and RTS on. A port outside 1..99 is
+// none. On failure the port is left closed.
+TPortOpen OpenSerialPort(TSerial& serial, int port, int baud, const QByteArray& greeting = {});
+
 // Where USB serial devices are looked for: the sysfs mount and the device folder, unless
 // the environment names others (KOVIN_SYSFS_ROOT, KOVIN_DEV_ROOT), which is how a
 // fixture stands in for the system's devices.

@@ -8,19 +8,19 @@ TTextCellWriter::~TTextCellWriter() = default;
 TReportGraphics::~TReportGraphics() = default;
 
 namespace {
-
 enum class CellKind { Free, Left, Right, Centred };
+} // namespace
 
-class PageDrawing {
+class TReportEngine::PageDrawing {
 public:
     PageDrawing(TReportEngine& Report, TReportCanvas* Canvas, int Page)
-        : R(Report), C(Report.FTextMode ? nullptr : Canvas), FPage(Page), K(Report.PxPerMm()),
-          Shift(Report.FPrinting ? 0 : 1) {}
+        : R(Report), C(Report.FTarget == TOutputTarget::MailText ? nullptr : Canvas), FPage(Page),
+          K(Report.PxPerMm()), Shift(Report.FTarget == TOutputTarget::Printer ? 0 : 1) {}
 
     void Run();
 
 private:
-    TSectionStyle& style() { return R.Style(R.FSection); }
+    TSectionStyle& style() { return R.style(R.FSection); }
     double& X() { return R.FPosX; }
     double& Y() { return R.FPosY; }
 
@@ -57,28 +57,28 @@ private:
     int MarkerSize = 0;
 };
 
-void PageDrawing::drawFrame(double X0, double Y0, double W, double H) {
+void TReportEngine::PageDrawing::drawFrame(double X0, double Y0, double W, double H) {
     drawLine(X0, Y0, X0 + W, Y0);
     drawLine(X0 + W, Y0, X0 + W, Y0 + H);
     drawLine(X0, Y0 + H, X0 + W, Y0 + H);
     drawLine(X0, Y0, X0, Y0 + H);
 }
 
-void PageDrawing::drawFilledRect(double X0, double Y0, double W, double H) {
+void TReportEngine::PageDrawing::drawFilledRect(double X0, double Y0, double W, double H) {
     if (!C) return;
     C->SetBrushColor(style().FillColor);
     C->Rectangle(pxPoint(X0), pxPoint(Y0), pxPoint(X0 + W), pxPoint(Y0 + H));
     C->SetBrushColor(clWhite);
 }
 
-void PageDrawing::drawSolidRect(double X0, double Y0, double W, double H) {
+void TReportEngine::PageDrawing::drawSolidRect(double X0, double Y0, double W, double H) {
     if (!C) return;
     C->SetPenColor(style().FillColor);
     drawFilledRect(X0, Y0, W, H);
     C->SetPenColor(clBlack);
 }
 
-void PageDrawing::drawMarker() {
+void TReportEngine::PageDrawing::drawMarker() {
     if (MarkerSize <= 0) return;
     const double hs = MarkerSize / 2.0;
     const double x = X(), y = Y();
@@ -88,7 +88,7 @@ void PageDrawing::drawMarker() {
     drawLine(x - hs, y + hs, x - hs, y - hs);
 }
 
-void PageDrawing::setReportFont(const QString& Line) {
+void TReportEngine::PageDrawing::setReportFont(const QString& Line) {
     style().FontCommand = Line.left(64);
     if (!C) return;
     const int size = StrToIntLoose(Slice(Line, 3, 5));
@@ -100,14 +100,14 @@ void PageDrawing::setReportFont(const QString& Line) {
         if (u == u'U') st.Underline = true;
     }
     const QString name = TrimBlanks(Slice(Line, 9, 58));
-    if (R.FPrinting)
+    if (R.FTarget == TOutputTarget::Printer)
         C->SetFont(name, size, RoundEven(25.4 * K), st);
     else
         C->SetFont(name, RoundEven(size * R.FZoom / 100.0), RoundEven(25.4 * R.FScreenPxPerMm), st);
     style().LineHeight = LineHeightOf(size);
 }
 
-void PageDrawing::setReportPen(const QString& Line) {
+void TReportEngine::PageDrawing::setReportPen(const QString& Line) {
     if (!C) return;
     const int tenths = StrToIntLoose(Slice(Line, 3, 5));
     const bool dashed = Slice(Line, 6, 6) == u"D";
@@ -115,7 +115,7 @@ void PageDrawing::setReportPen(const QString& Line) {
     C->SetPen(pxLength(tenths / 10.0), dashed, color);
 }
 
-void PageDrawing::fillCellBackground(double Width) {
+void TReportEngine::PageDrawing::fillCellBackground(double Width) {
     TSectionStyle& s = style();
     C->SetBrushColor(s.TextBackColor);
     if (s.TextBackColor == clWhite) return;
@@ -123,7 +123,7 @@ void PageDrawing::fillCellBackground(double Width) {
     C->Rectangle(pxPoint(X()), pxPoint(Y()), pxFillEnd(X() + Width), pxFillEnd(bottom));
 }
 
-void PageDrawing::drawCellLines(double Width) {
+void TReportEngine::PageDrawing::drawCellLines(double Width) {
     const TSectionStyle& s = style();
     const double x = X(), y = Y(), bottom = y + s.LineHeight + s.ExtraSpace;
     if (s.LineOver) drawLine(x, y, x + Width, y);
@@ -132,13 +132,13 @@ void PageDrawing::drawCellLines(double Width) {
     if (s.LineRight) drawLine(x + Width, y, x + Width, bottom);
 }
 
-void PageDrawing::textCell(CellKind Kind, const QString& Line) {
+void TReportEngine::PageDrawing::textCell(CellKind Kind, const QString& Line) {
     TSectionStyle& s = style();
     if (s.LineOver) s.ExtraSpace = 0.5;
     const bool free = Kind == CellKind::Free;
     const double given = free ? 0.0 : StrToFloatLoose(Slice(Line, 3, 5));
     const QString text = SliceFrom(Line, free ? 3 : 6).left(250);
-    if (R.FTextMode) {
+    if (R.FTarget == TOutputTarget::MailText) {
         static constexpr int modes[] = {0, 1, 3, 2};
         if (R.FTextCellWriter) R.FTextCellWriter->WriteTextCell(R, modes[int(Kind)], text, X(), Y(), given);
         // A grid column is 2.1 mm; free text takes its code's two columns as well.
@@ -170,7 +170,7 @@ void PageDrawing::textCell(CellKind Kind, const QString& Line) {
     if (Kind != CellKind::Right) s.TextBackColor = clWhite;
 }
 
-void PageDrawing::newReportLine() {
+void TReportEngine::PageDrawing::newReportLine() {
     TSectionStyle& s = style();
     if (LineStarted) {
         Y() += s.LineHeight + s.ExtraSpace;
@@ -181,7 +181,7 @@ void PageDrawing::newReportLine() {
     s.ExtraSpace = 0;
 }
 
-void PageDrawing::command(const QString& Code, const QString& Line) {
+void TReportEngine::PageDrawing::command(const QString& Code, const QString& Line) {
     auto real = [&Line](int a, int b) { return StrToFloatLoose(Slice(Line, a, b)); };
     auto integer = [&Line](int a, int b) { return StrToIntLoose(Slice(Line, a, b)); };
     auto colour = [&Line] { return StrToIntLoose(UpperGermanAscii(Slice(Line, 3, 22))); };
@@ -294,12 +294,12 @@ void PageDrawing::command(const QString& Code, const QString& Line) {
     }
 }
 
-void PageDrawing::drawSection(const QStringList& Lines) {
+void TReportEngine::PageDrawing::drawSection(const QStringList& Lines) {
     for (const QString& line : Lines)
         command(CodeOf(line), line);
 }
 
-void PageDrawing::Run() {
+void TReportEngine::PageDrawing::Run() {
     R.FPageHeight = R.FLandscape ? 210 : 297;
 
     X() = R.FMarginLeft;
@@ -321,8 +321,6 @@ void PageDrawing::Run() {
     R.FTextLine = R.TextLineOf(Y());
     drawSection(R.FFooterLines);
 }
-
-} // namespace
 
 void TReportEngine::RenderPage(int Page, TReportCanvas* Canvas) {
     PageDrawing(*this, Canvas, Page).Run();

@@ -59,9 +59,87 @@ TReportEngine::TReportEngine()
 }
 
 TReportEngine::~TReportEngine() = default;
+TReportLoop::~TReportLoop() = default;
+TPrintDevice::~TPrintDevice() = default;
 
 double TReportEngine::PxPerMm() const {
-    return FPrinting ? FPrinterPxPerMm : FScreenPxPerMm * FZoom / 100.0;
+    return FTarget == TOutputTarget::Printer ? FPrinterPxPerMm : FScreenPxPerMm * FZoom / 100.0;
+}
+
+void TReportEngine::SetCurrentPage(int Page) {
+    FCurrentPage = EnsureRange(Page, 0, FLastPage);
+}
+
+namespace {
+// Puts the current page and the target back however a loop ends.
+class TViewRestorer {
+public:
+    TViewRestorer(TReportEngine& Engine, TOutputTarget During)
+        : FEngine(Engine), FPage(Engine.CurrentPage()), FTarget(Engine.Target()) {
+        FEngine.SetTarget(During);
+    }
+    ~TViewRestorer() {
+        FEngine.SetTarget(FTarget);
+        FEngine.SetCurrentPage(FPage);
+    }
+    TViewRestorer(const TViewRestorer&) = delete;
+    TViewRestorer& operator=(const TViewRestorer&) = delete;
+
+private:
+    TReportEngine& FEngine;
+    const int FPage;
+    const TOutputTarget FTarget;
+};
+} // namespace
+
+bool TReportEngine::PrintPages(TPrintDevice& Device, bool AllPages, int Copies, TReportLoop& Loop,
+                               QString& Error) {
+    if (Copies < 1) Copies = 1;
+    TViewRestorer restore(*this, TOutputTarget::Printer);
+    const int current = FCurrentPage;
+    for (int copy = 1; copy <= Copies && !Loop.AbortRequested(); ++copy) {
+        double pxPerMm = FPrinterPxPerMm;
+        TReportCanvas* canvas = Device.BeginJob(copy, pxPerMm, Error);
+        if (!canvas) return false;
+        FPrinterPxPerMm = pxPerMm;
+        bool drawn = true;
+        if (AllPages) {
+            for (int page = 0; page <= FLastPage; ++page) {
+                Loop.ProcessMessages();
+                if (Loop.AbortRequested()) break;
+                if (page > 0 && !Device.NewPage(Error)) {
+                    drawn = false;
+                    break;
+                }
+                FCurrentPage = page;
+                RenderPage(page, canvas);
+            }
+        } else {
+            FCurrentPage = current;
+            RenderPage(current, canvas);
+        }
+        // The job is ended also after an abort or a failed sheet: what is drawn is printed.
+        QString endError;
+        const bool ended = Device.EndJob(endError);
+        if (!drawn) return false;
+        if (!ended) {
+            Error = endError;
+            return false;
+        }
+    }
+    return true;
+}
+
+const QStringList& TReportEngine::RenderMailText(TReportLoop& Loop) {
+    TViewRestorer restore(*this, TOutputTarget::MailText);
+    FTextLines.clear();
+    for (int page = 0; page <= FLastPage; ++page) {
+        Loop.ProcessMessages();
+        if (Loop.AbortRequested()) break;
+        FCurrentPage = page;
+        RenderPage(page, nullptr);
+    }
+    return FTextLines;
 }
 
 int TReportEngine::TextLineOf(double Y) const {
@@ -157,7 +235,7 @@ bool TReportEngine::StoreStructural(const QString& Code, const QString& Line) {
 }
 
 void TReportEngine::StartNewPage() {
-    TSectionStyle& body = Style(secBody);
+    TSectionStyle& body = style(secBody);
     FPages[std::size_t(FReceivePage)] << body.FontCommand;
     body.LineHeight = LineHeightOf(StrToIntLoose(Slice(body.FontCommand, 3, 5)));
     body.ExtraSpace = 0;
@@ -166,7 +244,7 @@ void TReportEngine::StartNewPage() {
 
 void TReportEngine::BreakTest() {
     if (FInFooter) return;
-    if (FPosY <= FPageHeight - FMarginBottom - 3 * Style(FSection).LineHeight) return;
+    if (FPosY <= FPageHeight - FMarginBottom - 3 * style(FSection).LineHeight) return;
     ++FReceivePage;
     FPosY = FFollowBodyTop;
     // Past page 200 no page is opened; every later drawing line is dropped.
@@ -174,8 +252,8 @@ void TReportEngine::BreakTest() {
 }
 
 void TReportEngine::UpdateEstimate(const QString& Code, const QString& Line) {
-    TSectionStyle& body = Style(secBody);
-    TSectionStyle& sec = Style(FSection);
+    TSectionStyle& body = style(secBody);
+    TSectionStyle& sec = style(FSection);
     auto int3to5 = [&Line] { return StrToIntLoose(Slice(Line, 3, 5)); };
     if (Code == u"NL") {
         FPosY += body.LineHeight + body.ExtraSpace;

@@ -1,8 +1,13 @@
 #pragma once
 // The report engine without any window: the report state, the storing of report
-// command lines with the page breaks of the position estimate, and the drawing of one
-// stored page onto a canvas (PageRenderer.cpp). The report window holds the single
-// instance; tests and benchmarks use the class on its own.
+// command lines with the page breaks of the position estimate, the drawing of one
+// stored page onto a canvas (PageRenderer.cpp), and the loops that print all pages and
+// copies or render them into the mail text. The report window holds the single
+// instance and asks it through methods; tests and benchmarks use the class on its own.
+//
+// Errors: nothing in storing or drawing fails (malformed lines read as 0 or draw
+// nothing). What can fail (a print job, a report file) returns false with the reason
+// as text in an Error argument; the caller shows it. No function here throws.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -54,6 +59,32 @@ struct TSectionStyle {
 
 enum TReportSection { secHeader = 1, secBody = 2, secFooter = 3 };
 
+// Where drawing goes: the page image of the preview, the printer, or the text grid of
+// the mail text.
+enum class TOutputTarget { Preview, Printer, MailText };
+
+// What the print and mail loops ask their caller before each page: let the window
+// handle pending input (the abort button), then whether an abort was requested.
+class TReportLoop {
+public:
+    virtual ~TReportLoop();
+    virtual void ProcessMessages() {}
+    virtual bool AbortRequested() const { return false; }
+};
+
+// Where the print loop draws: one print job per copy.
+class TPrintDevice {
+public:
+    virtual ~TPrintDevice();
+    // Starts job Copy (from 1): the canvas to draw on and the device's pixels per
+    // millimetre; null when the job cannot start, with the reason in Error.
+    virtual TReportCanvas* BeginJob(int Copy, double& PxPerMm, QString& Error) = 0;
+    // A fresh sheet for the next page.
+    virtual bool NewPage(QString& Error) = 0;
+    // Ends the job begun last (also after an abort, so the sheets drawn are printed).
+    virtual bool EndJob(QString& Error) = 0;
+};
+
 class TReportEngine {
 public:
     TReportEngine();
@@ -66,17 +97,98 @@ public:
     // Store one report command line.
     void AddCommand(const QString& Line);
 
-    // Draw page Page (0 to FLastPage) onto Canvas; with FTextMode set, Canvas may be null
-    // and the text cells go to FTextCellWriter.
+    // Draw page Page (0 to LastPage) onto Canvas for the current target; for the mail
+    // text Canvas may be null and the text cells go to the text cell writer.
     void RenderPage(int Page, TReportCanvas* Canvas);
+
+    // Prints the current page or all pages, Copies times (below 1 counts as 1), each
+    // copy one job of Device; the loop asks Loop before every page of all pages and
+    // stops on an abort, and no copy starts after one. The current page and the
+    // target are as before afterwards. False when a job failed, with the reason in
+    // Error; the jobs before it are printed.
+    bool PrintPages(TPrintDevice& Device, bool AllPages, int Copies, TReportLoop& Loop, QString& Error);
+    // Renders every page into the mail text (emptied first), asking Loop before every
+    // page; after an abort the text holds the pages rendered so far. The current page
+    // and the target are as before afterwards.
+    const QStringList& RenderMailText(TReportLoop& Loop);
 
     // Pixels per millimetre of the target in use: the printer's while printing,
     // the screen's at the zoom otherwise.
     double PxPerMm() const;
 
     // The style record of a section (1 header, 2 body, 3 footer).
-    TSectionStyle& Style(int Section) { return FSectionStyles[std::size_t(Section - 1)]; }
     const TSectionStyle& Style(int Section) const { return FSectionStyles[std::size_t(Section - 1)]; }
+
+    // --- the stored report ---
+    const QStringList& Page(int Index) const { return FPages[std::size_t(Index)]; }
+    const QStringList& HeaderLines() const { return FHeaderLines; }
+    const QStringList& FollowHeaderLines() const { return FFollowHeaderLines; }
+    const QStringList& FooterLines() const { return FFooterLines; }
+    int ReceivePage() const { return FReceivePage; }
+    int LastPage() const { return FLastPage; }
+    double PosY() const { return FPosY; }
+    double BodyTop() const { return FBodyTop; }
+    double FollowBodyTop() const { return FFollowBodyTop; }
+    int Section() const { return FSection; }
+    bool InHeader() const { return FInHeader; }
+    double MarginLeft() const { return FMarginLeft; }
+    double MarginTop() const { return FMarginTop; }
+    double MarginBottom() const { return FMarginBottom; }
+    double PageHeight() const { return FPageHeight; }
+    double PageWidth() const { return FPageWidth; }
+    const QString& Title() const { return FTitle; }
+    int BarcodeType() const { return FBarcodeType; }
+    double BarcodeHeight() const { return FBarcodeHeight; }
+    double BarcodeModule() const { return FBarcodeModule; }
+    int BarcodeAngle() const { return FBarcodeAngle; }
+    int MailMode() const { return FMailMode; }
+    const QString& MailRecipient() const { return FMailRecipient; }
+    const QString& MailSender() const { return FMailSender; }
+    const QString& MailSubject() const { return FMailSubject; }
+    // The window's caption.
+    const QString& Caption() const { return FCaption; }
+
+    // --- the view ---
+    // The shown page, kept within 0 … LastPage.
+    int CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(int Page);
+    // The pressed state of the landscape button, which drawing and printing read as
+    // the orientation; pressing it does not paginate the report again.
+    bool Landscape() const { return FLandscape; }
+    void SetLandscape(bool Landscape) { FLandscape = Landscape; }
+    int Zoom() const { return FZoom; }
+    void SetZoom(int Zoom) { FZoom = Zoom; }
+    double ScreenPxPerMm() const { return FScreenPxPerMm; }
+    void SetScreenPxPerMm(double PxPerMm) { FScreenPxPerMm = PxPerMm; }
+    double PrinterPxPerMm() const { return FPrinterPxPerMm; }
+    void SetPrinterPxPerMm(double PxPerMm) { FPrinterPxPerMm = PxPerMm; }
+    TOutputTarget Target() const { return FTarget; }
+    void SetTarget(TOutputTarget Target) { FTarget = Target; }
+
+    // --- drawing state, for the text cell writer and the picture and barcode drawing ---
+    double PosX() const { return FPosX; }
+    int TextLine() const { return FTextLine; }
+    // The mail text: the grid lines that the text cell writer fills.
+    const QStringList& TextLines() const { return FTextLines; }
+    QStringList& TextLines() { return FTextLines; }
+    // Grid line of a vertical position on the current page.
+    int TextLineOf(double Y) const;
+
+    // Provided by the mail text rendering and the pictures and barcodes; not owned.
+    // They start as the engine's own text grid and picture and barcode drawing; null
+    // leaves the position and state effects of their lines and gives no output.
+    TTextCellWriter* TextCellWriter() const { return FTextCellWriter; }
+    void SetTextCellWriter(TTextCellWriter* Writer) { FTextCellWriter = Writer; }
+    TReportGraphics* Graphics() const { return FGraphics; }
+    void SetGraphics(TReportGraphics* Graphics) { FGraphics = Graphics; }
+
+protected:
+    // The window shows these; the plain engine only keeps them.
+    virtual void CaptionChanged() {}
+    virtual void OrientationChanged() {}
+
+private:
+    class PageDrawing; // PageRenderer.cpp
 
     // --- report state ---
     std::array<QStringList, ReportMaxPage + 1> FPages;
@@ -110,39 +222,24 @@ public:
     QString FMailRecipient;
     QString FMailSender;
     QString FMailSubject;
-
-    // The window's caption and the pressed state of its landscape button, which is
-    // what drawing and printing read as the orientation.
     QString FCaption = QStringLiteral("Ausgabe");
     bool FLandscape = false;
 
     // --- drawing state ---
     double FPosX = 10;
     int FTextLine = 0;
-    bool FTextMode = false;
-    bool FPrinting = false;
+    TOutputTarget FTarget = TOutputTarget::Preview;
     int FZoom = 80;
     double FPrinterPxPerMm = 600 / 25.4;
     double FScreenPxPerMm = 96 / 25.4;
     QStringList FTextLines;
 
-    // Provided by the mail text rendering and the pictures and barcodes; not owned.
-    // They start as the engine's own text grid and picture and barcode drawing.
     TTextCellWriter* FTextCellWriter = nullptr;
     TReportGraphics* FGraphics = nullptr;
-
-    // Grid line of a vertical position on the current page.
-    int TextLineOf(double Y) const;
-
-protected:
-    // The window shows these; the plain engine only keeps them.
-    virtual void CaptionChanged() {}
-    virtual void OrientationChanged() {}
-
-private:
     std::unique_ptr<TTextGridWriter> FOwnTextCellWriter;
     std::unique_ptr<TReportGraphicsDrawer> FOwnGraphics;
 
+    TSectionStyle& style(int Section) { return FSectionStyles[std::size_t(Section - 1)]; }
     void SetOrientation(bool Landscape);
     bool StoreStructural(const QString& Code, const QString& Line);
     void UpdateEstimate(const QString& Code, const QString& Line);

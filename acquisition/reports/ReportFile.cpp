@@ -24,11 +24,11 @@ void addBlock(QByteArray& out, const char* open, const QStringList& lines, const
 
 QByteArray ReportFileBytes(const TReportEngine& Report) {
     QByteArray out;
-    addBlock(out, "H+", Report.FHeaderLines, "H-");
-    addBlock(out, "S+", Report.FFollowHeaderLines, "S-");
-    addBlock(out, "F+", Report.FFooterLines, "F-");
-    for (int page = 0; page <= Report.FLastPage; ++page) {
-        for (const QString& l : Report.FPages[std::size_t(page)])
+    addBlock(out, "H+", Report.HeaderLines(), "H-");
+    addBlock(out, "S+", Report.FollowHeaderLines(), "S-");
+    addBlock(out, "F+", Report.FooterLines(), "F-");
+    for (int page = 0; page <= Report.LastPage(); ++page) {
+        for (const QString& l : Report.Page(page))
             addLine(out, l);
         addLine(out, QStringLiteral("PG"));
     }

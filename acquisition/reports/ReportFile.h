@@ -10,6 +10,9 @@
 // Durability: a save writes a new file beside the old one and puts it in the old one's
 // place only when every byte is written, so a failed save leaves the old file as it was
 // and never a half-written report file.
+//
+// Errors: nothing throws; a save or load that fails returns false with the reason as
+// text (the system's message for the file) in Error, for the window to show.
 #include <QByteArray>
 #include <QString>
 

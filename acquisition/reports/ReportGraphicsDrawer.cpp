@@ -21,7 +21,7 @@ void TReportGraphicsDrawer::DrawPicture(TReportEngine& Report, TReportCanvas* Ca
                                         const QString& File, double X, double Y, double W, double H) {
     // The picture is loaded on every target, the mail text included.
     FPictures.Load(File);
-    if (Report.FTextMode || !Canvas || !FPictures.HasPicture()) return;
+    if (Report.Target() == TOutputTarget::MailText || !Canvas || !FPictures.HasPicture()) return;
     const QRectF fit = FitPicture(W, H, FPictures.Picture().size());
     const int left = RoundEven((X + fit.left()) * K);
     const int top = RoundEven((Y + fit.top()) * K);
@@ -31,14 +31,14 @@ void TReportGraphicsDrawer::DrawPicture(TReportEngine& Report, TReportCanvas* Ca
 
 void TReportGraphicsDrawer::DrawBarcode(TReportEngine& Report, TReportCanvas* Canvas, double K,
                                         const QString& Text) {
-    if (Report.FTextMode || !Canvas) return;
-    const double e = Report.Style(Report.FSection).ExtraSpace;
-    FBarcode.Typ = TBarcodeKind(EnsureRange(Report.FBarcodeType, 1, 4));
-    FBarcode.Left = RoundEven((Report.FPosX + 1) * K);
-    FBarcode.Top = RoundEven((Report.FPosY + 0.5 + e) * K);
-    FBarcode.Height = RoundEven(Report.FBarcodeHeight * K);
+    if (Report.Target() == TOutputTarget::MailText || !Canvas) return;
+    const double e = Report.Style(Report.Section()).ExtraSpace;
+    FBarcode.Typ = TBarcodeKind(EnsureRange(Report.BarcodeType(), 1, 4));
+    FBarcode.Left = RoundEven((Report.PosX() + 1) * K);
+    FBarcode.Top = RoundEven((Report.PosY() + 0.5 + e) * K);
+    FBarcode.Height = RoundEven(Report.BarcodeHeight() * K);
     FBarcode.Text = Text;
-    FBarcode.Modul = RoundEven(Report.FBarcodeModule * K);
-    FBarcode.Angle = Report.FBarcodeAngle;
+    FBarcode.Modul = RoundEven(Report.BarcodeModule() * K);
+    FBarcode.Angle = Report.BarcodeAngle();
     FBarcode.DrawOn(*Canvas);
 }

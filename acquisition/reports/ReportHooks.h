@@ -1,7 +1,7 @@
 #pragma once
 // What the page renderer hands on to the parts of the report engine that draw
 // elsewhere: the text cells of the mail text, and the pictures and barcodes. Each is
-// registered on the report engine (FTextCellWriter, FGraphics) by the code that
+// registered on the report engine (SetTextCellWriter, SetGraphics) by the code that
 // provides it; unregistered, the renderer keeps the position and state effects of
 // those lines and gives no output for them.
 #include <QString>
@@ -12,7 +12,7 @@ class TReportCanvas;
 class TTextCellWriter {
 public:
     virtual ~TTextCellWriter();
-    // Lays one text cell onto Report.FTextLines at line Report.FTextLine.
+    // Lays one text cell onto Report.TextLines() at line Report.TextLine().
     // Mode 0: "T+" and "PN" (Width 0); 1: "TL"; 2: "TM"; 3: "TR" (Width: the cell width).
     virtual void WriteTextCell(TReportEngine& Report, int Mode, const QString& Text, double X, double Y,
                                double Width) = 0;
@@ -27,7 +27,7 @@ public:
     virtual void DrawPicture(TReportEngine& Report, TReportCanvas* Canvas, double K, const QString& File,
                              double X, double Y, double W, double H) = 0;
     // "BC": Text as a barcode with the parameters of the last "BP", placed from the
-    // current position (Report.FPosX, Report.FPosY and the section's ExtraSpace).
+    // current position (Report.PosX(), Report.PosY() and the section's ExtraSpace).
     // Called on every target; Canvas is null in text mode.
     virtual void DrawBarcode(TReportEngine& Report, TReportCanvas* Canvas, double K, const QString& Text) = 0;
 };

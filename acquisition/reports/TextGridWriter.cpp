@@ -14,13 +14,13 @@ int TTextGridWriter::ColumnOf(double X) {
 
 void TTextGridWriter::WriteTextCell(TReportEngine& Report, int Mode, const QString& Text, double X, double,
                                     double Width) {
-    if (!Report.FTextMode) return;
+    if (Report.Target() != TOutputTarget::MailText) return;
     const int column = ColumnOf(X);
-    const int line = Report.FTextLine;
+    const int line = Report.TextLine();
     if (line < 0 || line > LastGridLine || column < 1 || column > LastStartColumn) return;
-    while (Report.FTextLines.size() <= line)
-        Report.FTextLines.append(QString());
-    QString s = Report.FTextLines[line];
+    while (Report.TextLines().size() <= line)
+        Report.TextLines().append(QString());
+    QString s = Report.TextLines()[line];
     if (Mode == 0) {
         s = PutAt(Text, s, column, 0);
     } else {
@@ -43,5 +43,5 @@ void TTextGridWriter::WriteTextCell(TReportEngine& Report, int Mode, const QStri
             if (!shown.isEmpty()) s = PutAt(shown, s, start, int(shown.size()));
         }
     }
-    Report.FTextLines[line] = s;
+    Report.TextLines()[line] = s;
 }

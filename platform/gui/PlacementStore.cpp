@@ -9,6 +9,46 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
+namespace {
+
+// A top-level window's place, with its frame, on the screen it is on (or the first
+// one): never larger than that screen and never beyond its edges. A placement saved
+// while the window had grown past the screen would otherwise come back after a restart.
+QRect fitToScreen(const QWidget* w, QRect r) {
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen) {
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->availableGeometry().intersects(r)) screen = s;
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return r;
+    const QRect avail = screen->availableGeometry();
+    // The frame the window manager adds: known once the window was framed, else a
+    // title bar and borders of a common size.
+    QMargins frame(w->geometry().left() - w->frameGeometry().left(),
+                   w->geometry().top() - w->frameGeometry().top(),
+                   w->frameGeometry().right() - w->geometry().right(),
+                   w->frameGeometry().bottom() - w->geometry().bottom());
+    if (frame.isNull()) frame = QMargins(8, 40, 8, 24);
+    const QRect room = avail.marginsRemoved(frame);
+    if (room.width() <= 0 || room.height() <= 0) return r;
+    if (r.width() > room.width() || r.height() > room.height()) {
+        // Too large: as large as the screen allows, in its middle.
+        r.setWidth(std::min(r.width(), room.width()));
+        r.setHeight(std::min(r.height(), room.height()));
+        r.moveCenter(avail.center());
+    }
+    if (r.right() > room.right()) r.moveRight(room.right());
+    if (r.bottom() > room.bottom()) r.moveBottom(room.bottom());
+    if (r.left() < room.left()) r.moveLeft(room.left());
+    if (r.top() < room.top()) r.moveTop(room.top());
+    return r;
+}
+
+} // namespace
+
 TFormStorage::TFormStorage(QWidget* form) : QObject(form), FForm(form) {
     setObjectName(QStringLiteral("FormStorage1"));
     form->installEventFilter(this);
@@ -99,13 +139,7 @@ void TFormStorage::RestoreFormPlacement() {
         const int ht = read(QStringLiteral("Height")).toInt(&okH);
         if (okL && okT && okW && okH && wd > 0 && ht > 0) {
             QRect r(l, t, wd, ht);
-            // Never restore a top-level window to where no screen is.
-            if (!w->parentWidget()) {
-                bool onScreen = false;
-                for (QScreen* s : QGuiApplication::screens())
-                    if (s->availableGeometry().intersects(r)) onScreen = true;
-                if (!onScreen) r.moveTopLeft(QPoint(0, 0));
-            }
+            if (!w->parentWidget()) r = fitToScreen(w, r);
             w->setGeometry(r);
         }
     }

@@ -1,6 +1,7 @@
 // Bridge mode end to end: the input window starts the real pontoon (its scripted
 // peripheral), connects over TCP and reads the analyser's lines through it. These
 // tests start and end the bridge by name, so they hold the resource lock "pontoon".
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormTCP.h"
@@ -9,6 +10,7 @@
 #include "platform/dbf/DbfTable.h"
 #include "platform/Processes.h"
 
+#include "tests/forms/RecordingSupport.h"
 #include "tests/support/Pontoon.h"
 #include "tests/support/TestUtil.h"
 
@@ -18,8 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 
@@ -69,12 +73,12 @@ struct BridgePath : ::testing::Test {
         else
             qputenv("XDG_CONFIG_HOME", oldConfig);
     }
-    void start(const QByteArray& script) {
+    void start(const QByteArray& script, bool windowBoxes = false) {
         testutil::WriteAll(prog.filePath("script"), script);
-        input = std::make_unique<TFormEingang>();
-        console = std::make_unique<TFormTCP>();
-        ASSERT_EQ(input->Pump.Bridge, &console->Client);
-        input->Pump.Inform = [this](const QString& text) { messages << text; };
+        const TInputWindows w = CreateInputWindows(nullptr);
+        input.reset(w.Input);
+        console.reset(w.Console);
+        if (!windowBoxes) input->Pump.Inform = [this](const QString& text) { messages << text; };
         input->btnTcpOnClick();
     }
     // Lets `n` more pump ticks pass.
@@ -97,7 +101,7 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     ASSERT_TRUE(dataArrived());
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chCO], 125);
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeData);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeData);
     EXPECT_EQ(DeviceType, 9);
     EXPECT_EQ(input->cmbListVX2400->currentText(), "KRVX-2400");
     EXPECT_TRUE(console->Client.Connected);
@@ -105,18 +109,10 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
 
     // The values the bridge brought are recorded like any others.
     const QString table = prog.filePath("messung.dbf");
-    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
     {
-        auto* window = new TFormdaten(nullptr);
-        TableWindow = window;
-        window->show();
-        window->OpenTable(table);
-        window->EditIntervall->setCurrentIndex(0); // "1 s"
-        window->BtStartClick();
-        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 1; }, 15000));
-        window->BtStartClick();
-        window->close();
-        testutil::Spin(50);
+        TFormdaten* window = recording::Start(table, 1);
+        ASSERT_TRUE(window);
+        recording::Stop(window);
     }
     TDbfTable t;
     t.Open(table, true);
@@ -125,7 +121,7 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     EXPECT_DOUBLE_EQ(t.FieldByName("O2").AsFloat(), 20.9);
 
     input->btnTcpOffClick();
-    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_FALSE(input->Pump.BridgeActive());
     EXPECT_FALSE(console->Client.Connected);
     EXPECT_EQ(input->EditComport->currentText(), "non");
     EXPECT_TRUE(input->EditComport->isEnabled());
@@ -137,7 +133,7 @@ TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
     start("# nothing in range\n");
     ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 30000));
     EXPECT_EQ(messages, QStringList{NoDevice});
-    EXPECT_FALSE(input->Pump.BridgeActive);
+    EXPECT_FALSE(input->Pump.BridgeActive());
     EXPECT_EQ(input->EditComport->currentText(), "non");
     EXPECT_TRUE(input->EditComport->isEnabled());
     EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
@@ -148,20 +144,22 @@ TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
 TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
     start("device VX2400AB mldp\ndevice VX2401CD mldp\n" + DataEvent);
     ASSERT_TRUE(
-        testutil::WaitFor([this] { return input->Pump.BridgeState == TInputPump::BridgeChoose; }, 30000));
+        testutil::WaitFor([this] { return input->Pump.BridgeState() == TInputPump::BridgeChoose; }, 30000));
     EXPECT_EQ(messages, QStringList{QString::fromUtf8("Bitte Gerät auswählen.")});
     ASSERT_EQ(input->cmbListVX2400->count(), 2);
     EXPECT_EQ(input->cmbListVX2400->itemText(0), "KRVX-2400");
     EXPECT_EQ(input->cmbListVX2400->itemText(1), "KRVX-2401");
+    EXPECT_EQ(input->cmbListVX2400->currentIndex(), -1); // nothing chosen yet
+    EXPECT_EQ(input->cmbListVX2400->currentText(), "  ");
     ticks(70); // the machine waits for the user without a time-out and asks no more
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeChoose);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeChoose);
     EXPECT_EQ(messages.size(), 1);
 
     input->cmbListVX2400->setCurrentIndex(1);
     input->cmbListVX2400Change();
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeAwaitSelection);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeAwaitSelection);
     ASSERT_TRUE(dataArrived());
-    EXPECT_EQ(input->Pump.BridgeState, TInputPump::BridgeData);
+    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeData);
     EXPECT_TRUE(console->Memo1->toPlainText().contains("-> TCP_CMD_SET_DEVICE|KRVX-2401|"));
     // A choice outside the waiting state sends nothing.
     const QString before = console->Memo1->toPlainText();
@@ -171,20 +169,60 @@ TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
     EXPECT_EQ(messages.size(), 1);
 }
 
-TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoWithTheDataAge) {
+TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoAtOnce) {
     start("device VX2400AB mldp\n" + DataEvent);
     ASSERT_TRUE(dataArrived());
     const pid_t pid = BridgePid();
     ASSERT_NE(pid, 0);
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 10000));
-    EXPECT_FALSE(input->Pump.BridgeActive);
-    EXPECT_TRUE(MeasuredValues.Present[chO2]); // not at once: by the age
-    ASSERT_TRUE(testutil::WaitFor([] { return !MeasuredValues.Present[chO2]; }, 30000));
+    EXPECT_FALSE(input->Pump.BridgeActive());
+    EXPECT_FALSE(MeasuredValues.Present[chO2]); // cleared with the loss, not by the age
     EXPECT_EQ(TicksSinceData, DataTimeoutTicks);
     ticks(10);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(input->EditComport->currentText(), "non");
+}
+
+TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
+    start("device VX2400AB mldp\n" + DataEvent, true); // the window's own boxes this time
+    ASSERT_TRUE(dataArrived());
+    const QString table = prog.filePath("messung.dbf");
+    TFormdaten* window = recording::Start(table, 2);
+    ASSERT_TRUE(window);
+    int atLoss = -1;
+    int whileOpen = -1;
+    // The box stays open until three more records are in.
+    auto box = testutil::AnswerNextModal(
+        [&](QWidget* w) {
+            atLoss = window->Table->RecordCount();
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [&, w] {
+                if (window->Table->RecordCount() < atLoss + 3) return;
+                whileOpen = window->Table->RecordCount();
+                if (auto* d = qobject_cast<QDialog*>(w)) d->accept();
+            });
+            poll->start(50);
+        },
+        30000);
+    ::kill(BridgePid(), SIGKILL);
+    ASSERT_TRUE(testutil::WaitFor([&] { return whileOpen >= 0; }, 30000));
+    EXPECT_TRUE(box->Seen);
+    EXPECT_TRUE(box->Text.startsWith("Bluetooth Server: ")) << box->Text.toStdString();
+    recording::Stop(window);
+    recording::ExpectNothingAfter(table, atLoss);
+}
+
+TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {
+    TFormTCP console;
+    for (QPushButton* b : console.findChildren<QPushButton*>())
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+    for (auto click : {&TFormTCP::btnGetStatusClick, &TFormTCP::btnScanClick}) {
+        const QString before = console.Memo1->toPlainText();
+        (console.*click)();
+        const QString added = console.Memo1->toPlainText().mid(before.size());
+        EXPECT_TRUE(added.contains("Keine Verbindung zum Bluetooth Server")) << added.toStdString();
+    }
 }
 
 } // namespace

@@ -358,9 +358,9 @@ TEST_F(ChartWindowTest, PrintButtonPrintsThePageShown) {
     Chart->BtRefreshClick();
     Chart->BtPrint->click();
     ASSERT_TRUE(Print->isVisible());
-    EXPECT_TRUE(Print->Engine.FLandscape);
-    ASSERT_EQ(Print->Engine.FLastPage, 0);
-    const QStringList& page = Print->Engine.FPages[0];
+    EXPECT_TRUE(Print->Engine.Landscape());
+    ASSERT_EQ(Print->Engine.LastPage(), 0);
+    const QStringList& page = Print->Engine.Page(0);
     EXPECT_TRUE(page.contains("T+Anlage.dbf"));
     EXPECT_TRUE(page.contains("T+min"));
     EXPECT_TRUE(page.contains("LL 183 900"));

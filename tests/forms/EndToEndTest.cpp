@@ -3,17 +3,23 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/TableWindow.h"
+#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/dbf/DbfTable.h"
 
+#include "tests/forms/RecordingSupport.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -28,7 +34,6 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     ResetSettingsToInitial();
     testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
     const QString table = prog.filePath("messung.dbf");
-    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", table));
 
     QProcess sim;
     sim.start(KOVIN_BIN_DIR "/analyser-sim",
@@ -38,21 +43,13 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
         TFormEingang input;
-        ASSERT_TRUE(input.Serial->Active);
+        ASSERT_TRUE(input.Serial()->Active);
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 5000));
 
-        auto* window = new TFormdaten(nullptr);
-        TableWindow = window;
-        window->show();
-        window->OpenTable(table);
-        window->EditIntervall->setCurrentIndex(0); // "1 s"
-        window->BtStartClick();
-        ASSERT_TRUE(window->FRecording);
         // Two records of one second each, then a third that is under way is fine too.
-        ASSERT_TRUE(testutil::WaitFor([window] { return window->Table->RecordCount() >= 2; }, 15000));
-        window->BtStartClick();
-        window->close();
-        testutil::Spin(50);
+        TFormdaten* window = recording::Start(table, 2);
+        ASSERT_TRUE(window);
+        recording::Stop(window);
     }
     sim.terminate();
     sim.waitForFinished();
@@ -76,6 +73,97 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
                     t.FieldByName("TG").AsFloat() != std::floor(t.FieldByName("TG").AsFloat());
     }
     EXPECT_TRUE(fractions);
+}
+
+// A recording at 1 s on a live link that goes away: from the moment the values are
+// cleared no record holds one. `lose` ends the link; the loss must be seen within 2 s.
+struct LostLinkRecording {
+    QString Table;
+    int AtLoss = 0;
+
+    void Run(const QString& table, const std::function<void()>& lose) {
+        Table = table;
+        TFormdaten* window = recording::Start(table, 2);
+        ASSERT_TRUE(window);
+        lose();
+        ASSERT_TRUE(testutil::WaitFor([] { return !MeasuredValues.Present[chO2]; }, 2000))
+            << "the values of the lost link are still there";
+        AtLoss = window->Table->RecordCount();
+        ASSERT_TRUE(testutil::WaitFor([&] { return window->Table->RecordCount() >= AtLoss + 3; }, 15000));
+        recording::Stop(window);
+    }
+    void Check() const { recording::ExpectNothingAfter(Table, AtLoss); }
+};
+
+TEST(EndToEnd, UnpluggedSerialAnalyserIsNotRecordedOn) {
+    QTemporaryDir prog;
+    testutil::PtyPair pty;
+    ASSERT_TRUE(pty.Start());
+    qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+    InitProgramPaths(prog.filePath("kovin"));
+    ResetSettingsToInitial();
+    ResetInputState();
+    testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
+    QProcess sim;
+    sim.start(KOVIN_BIN_DIR "/analyser-sim",
+              {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "7"});
+    ASSERT_TRUE(sim.waitForStarted());
+    LostLinkRecording rec;
+    {
+        TFormEingang input;
+        ASSERT_TRUE(input.Serial()->Active);
+        ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 5000));
+        rec.Run(prog.filePath("messung.dbf"), [&] { pty.Stop(); });
+        EXPECT_EQ(input.LabelStatus->text(), "RS232 closed");
+    }
+    sim.kill();
+    sim.waitForFinished();
+    qunsetenv("KOVIN_COMPORT_TABLE");
+    rec.Check();
+}
+
+TEST(EndToEnd, UnpluggedAdapterIsNotRecordedOn) {
+    QTemporaryDir prog;
+    testutil::PtyPair pty;
+    ASSERT_TRUE(pty.Start());
+    // The adapter 10C4:8B06 whose tty is the pty's near end, as COM5.
+    const QString usb = prog.filePath("sys/bus/usb/devices/1-2");
+    QDir().mkpath(usb + "/1-2:1.0/ttyUSB0");
+    testutil::WriteAll(usb + "/idVendor", "10c4\n");
+    testutil::WriteAll(usb + "/idProduct", "8b06\n");
+    testutil::WriteAll(usb + "/serial", "0001\n");
+    QDir().mkpath(prog.filePath("dev"));
+    ASSERT_TRUE(QFile::link(pty.Near(), prog.filePath("dev/ttyUSB0")));
+    testutil::WriteAll(prog.filePath("ports.ini"),
+                       ("[Ports]\r\nCOM5=" + prog.filePath("dev/ttyUSB0") + "\r\n").toLocal8Bit());
+    qputenv("KOVIN_COMPORT_TABLE", prog.filePath("ports.ini").toLocal8Bit());
+    InitProgramPaths(prog.filePath("kovin"));
+    ResetSettingsToInitial();
+    ResetInputState();
+    // A saved adapter analyser: the window connects it at its creation.
+    testutil::WriteAll(prog.filePath("Kovin.ini"),
+                       "[Eingang]\r\nVX2400_NAME=KRVX-2400\r\nVX2400_MAC=001EC0AAAAAA\r\nGeraet=9\r\n");
+    QProcess sim;
+    sim.start(KOVIN_BIN_DIR "/rn4020-sim", {"--device", pty.Far(), "--interval", "250"});
+    ASSERT_TRUE(sim.waitForStarted());
+    ASSERT_TRUE(testutil::WaitFor([&] { return sim.readAllStandardOutput().contains("ready"); }));
+    TFormDongle dongle;
+    dongle.SysfsRoot = prog.filePath("sys");
+    dongle.DevRoot = prog.filePath("dev");
+    LostLinkRecording rec;
+    {
+        TFormEingang input(&dongle);
+        ASSERT_TRUE(input.Pump.UseDongle());
+        ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 10000));
+        EXPECT_TRUE(input.Pump.LinkUp());
+        rec.Run(prog.filePath("messung.dbf"), [&] { pty.Stop(); });
+        EXPECT_FALSE(input.Pump.LinkUp());
+        EXPECT_EQ(input.LabelStatus->text(), "RS232 closed");
+    }
+    sim.kill();
+    sim.waitForFinished();
+    qunsetenv("KOVIN_COMPORT_TABLE");
+    rec.Check();
 }
 
 } // namespace

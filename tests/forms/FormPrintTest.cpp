@@ -122,7 +122,7 @@ TEST_F(FormPrintTest, NavigationThroughThreePages) {
     Form->ButtonSeiteVor->click();
     Form->ButtonSeiteVor->click();
     EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("3/3"));
-    EXPECT_EQ(Form->Engine.FCurrentPage, 2);
+    EXPECT_EQ(Form->Engine.CurrentPage(), 2);
     EXPECT_FALSE(Form->ButtonSeiteVor->isEnabled());
     Form->ButtonSeitezur->click();
     EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("2/3"));
@@ -149,13 +149,13 @@ TEST_F(FormPrintTest, PageInputClampsTheAnswer) {
             dlg->setTextValue(QLatin1String(c.Answer));
             dlg->accept();
         });
-        const int before = Form->Engine.FCurrentPage;
+        const int before = Form->Engine.CurrentPage();
         QTest::mouseClick(Form->EditSeite, Qt::LeftButton);
         ASSERT_TRUE(seen->Seen);
         EXPECT_EQ(seen->Title, QStringLiteral("Neue Seite wählen"));
         EXPECT_TRUE(seen->Text.contains(QStringLiteral("Seite (max 3)"))) << seen->Text.toStdString();
         EXPECT_EQ(initial, QString::number(before + 1));
-        EXPECT_EQ(Form->Engine.FCurrentPage, c.Page);
+        EXPECT_EQ(Form->Engine.CurrentPage(), c.Page);
         EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("%1/3").arg(c.Page + 1));
     }
     auto cancelled = testutil::AnswerNextModal([](QWidget* w) {
@@ -164,7 +164,7 @@ TEST_F(FormPrintTest, PageInputClampsTheAnswer) {
     });
     QTest::mouseClick(Form->EditSeite, Qt::LeftButton);
     EXPECT_TRUE(cancelled->Seen);
-    EXPECT_EQ(Form->Engine.FCurrentPage, 0);
+    EXPECT_EQ(Form->Engine.CurrentPage(), 0);
 }
 
 TEST_F(FormPrintTest, ZoomAndOrientationSizeThePageImage) {
@@ -180,22 +180,22 @@ TEST_F(FormPrintTest, ZoomAndOrientationSizeThePageImage) {
     for (const Case& c : {Case{Form->BtZoom60, 60, {482, 680}}, Case{Form->btZoom100, 100, {800, 1129}},
                           Case{Form->btzoom120, 120, {958, 1353}}, Case{Form->btZoom80, 80, {641, 904}}}) {
         QTest::mouseClick(c.Button, Qt::LeftButton);
-        EXPECT_EQ(Form->Engine.FZoom, c.Zoom);
+        EXPECT_EQ(Form->Engine.Zoom(), c.Zoom);
         EXPECT_EQ(Form->Image1->size(), c.Size);
         for (QToolButton* b : {Form->BtZoom60, Form->btZoom80, Form->btZoom100, Form->btzoom120})
             EXPECT_EQ(b->isChecked(), b == c.Button) << b->objectName().toStdString();
     }
     // The page image stands centred in the window.
     EXPECT_EQ(Form->Image1->x(), (Form->width() - 641) / 2);
-    const QStringList page0 = Form->Engine.FPages[0];
+    const QStringList page0 = Form->Engine.Page(0);
     QTest::mouseClick(Form->BtLandscape, Qt::LeftButton);
     EXPECT_TRUE(Form->BtLandscape->isChecked());
     EXPECT_FALSE(Form->BtPortrait->isChecked());
     EXPECT_EQ(Form->Image1->size(), QSize(904, 641));
     // Drawn in landscape, not stored again.
     Form->Image1->grab();
-    EXPECT_EQ(Form->Engine.FPageHeight, 210);
-    EXPECT_EQ(Form->Engine.FPages[0], page0);
+    EXPECT_EQ(Form->Engine.PageHeight(), 210);
+    EXPECT_EQ(Form->Engine.Page(0), page0);
     QTest::mouseClick(Form->BtPortrait, Qt::LeftButton);
     EXPECT_EQ(Form->Image1->size(), QSize(641, 904));
 }
@@ -241,7 +241,7 @@ TEST_F(FormPrintTest, EnterClosesTheWindowOtherKeysDoNot) {
     QTest::keyClick(Form, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_FALSE(Form->isVisible());
     // The report stays after closing, and the window's place is kept for the next run.
-    EXPECT_EQ(Form->Engine.FPages[0].last(), QStringLiteral("T+a"));
+    EXPECT_EQ(Form->Engine.Page(0).last(), QStringLiteral("T+a"));
     EXPECT_EQ(UserRegistry(QStringLiteral("RUSKA\\Print")).ReadString(QStringLiteral("Width")),
               QStringLiteral("804"));
 }
@@ -297,20 +297,20 @@ TEST_F(FormPrintTest, MailingWithoutAMailLayerSaysSo) {
 // A stand-in for the mail text rendering: one grid line per text cell.
 struct CellLines : TTextCellWriter {
     void WriteTextCell(TReportEngine& R, int, const QString& Text, double, double, double) override {
-        R.FTextLines << QStringLiteral("%1:%2").arg(R.FCurrentPage).arg(Text);
+        R.TextLines() << QStringLiteral("%1:%2").arg(R.CurrentPage()).arg(Text);
     }
 };
 
 TEST_F(FormPrintTest, MailModeTwoRendersEveryPageAsTextAndHandsItOver) {
     CellLines cells;
-    Form->Engine.FTextCellWriter = &cells;
+    Form->Engine.SetTextCellWriter(&cells);
     QStringList got;
     int calls = 0;
     Form->SetMailAssistant([&](int Mode, const QString& Sender, const QString& Recipient,
                                const QString& Subject, const QStringList& Lines) {
         ++calls;
         got = QStringList{QString::number(Mode), Sender, Recipient, Subject} + Lines;
-        EXPECT_FALSE(Form->Engine.FTextMode);
+        EXPECT_FALSE(Form->Engine.Target() == TOutputTarget::MailText);
     });
     Report(
         {"EMAM2", "EMDAjemand@example.org", "T+eins", "PG", "EMSAich@example.org", "EMSUMessung", "T+zwei"});
@@ -319,9 +319,9 @@ TEST_F(FormPrintTest, MailModeTwoRendersEveryPageAsTextAndHandsItOver) {
     EXPECT_EQ(got,
               (QStringList{"2", "ich@example.org", "jemand@example.org", "Messung", "0:eins", "1:zwei"}));
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_EQ(Form->Engine.FCurrentPage, 0);
+    EXPECT_EQ(Form->Engine.CurrentPage(), 0);
     EXPECT_TRUE(Form->BtAbbruch->isHidden());
-    Form->Engine.FTextCellWriter = nullptr;
+    Form->Engine.SetTextCellWriter(nullptr);
 }
 
 TEST_F(FormPrintTest, PrintingAllPagesMakesOneJobPerCopy) {
@@ -345,8 +345,8 @@ TEST_F(FormPrintTest, PrintingAllPagesMakesOneJobPerCopy) {
     EXPECT_GT(pdfInk(Pdf(QStringLiteral("alle.pdf")), 3, Dir.path()), 0.0);
     // The printer's file name is kept for the next print; the preview is back on its page.
     EXPECT_EQ(Form->Printer().outputFileName(), Pdf(QStringLiteral("alle.pdf")));
-    EXPECT_EQ(Form->Engine.FCurrentPage, 1);
-    EXPECT_FALSE(Form->Engine.FPrinting);
+    EXPECT_EQ(Form->Engine.CurrentPage(), 1);
+    EXPECT_FALSE(Form->Engine.Target() == TOutputTarget::Printer);
     EXPECT_TRUE(Form->BtAbbruch->isHidden());
 }
 
@@ -373,7 +373,7 @@ struct ClickWhilePrinting : TReportGraphics {
     void DrawPicture(TReportEngine&, TReportCanvas*, double, const QString&, double, double, double,
                      double) override {}
     void DrawBarcode(TReportEngine& R, TReportCanvas*, double, const QString&) override {
-        if (R.FCurrentPage != 1 || !R.FPrinting) return;
+        if (R.CurrentPage() != 1 || R.Target() != TOutputTarget::Printer) return;
         QTest::mouseClick(Form->btZoom100, Qt::LeftButton);
         QTest::keyClick(Form->EditKopien, Qt::Key_Return);
         QTest::mouseClick(Form->BtAbbruch, Qt::LeftButton);
@@ -383,7 +383,7 @@ struct ClickWhilePrinting : TReportGraphics {
 TEST_F(FormPrintTest, AbortStopsBeforeTheNextPageAndOtherInputWaits) {
     ClickWhilePrinting clicker;
     clicker.Form = Form;
-    Form->Engine.FGraphics = &clicker;
+    Form->Engine.SetGraphics(&clicker);
     Report({"T+Seite eins", "BC1", "PG", "T+Seite zwei", "BC2", "PG", "T+Seite drei", "BC3"});
     ShowReport();
     Form->Printer().setOutputFileName(Pdf(QStringLiteral("abbruch.pdf")));
@@ -391,32 +391,60 @@ TEST_F(FormPrintTest, AbortStopsBeforeTheNextPageAndOtherInputWaits) {
     EXPECT_TRUE(Form->FAbortRequested);
     EXPECT_EQ(pdfPages(Pdf(QStringLiteral("abbruch.pdf"))), 2);
     EXPECT_FALSE(QFile::exists(Pdf(QStringLiteral("abbruch_2.pdf"))));
-    EXPECT_EQ(Form->Engine.FZoom, 80);
+    EXPECT_EQ(Form->Engine.Zoom(), 80);
     EXPECT_TRUE(Form->btZoom80->isChecked());
     EXPECT_TRUE(Form->isVisible());
     // After the loop the window takes input again.
     QTest::mouseClick(Form->btZoom100, Qt::LeftButton);
-    EXPECT_EQ(Form->Engine.FZoom, 100);
-    Form->Engine.FGraphics = nullptr;
+    EXPECT_EQ(Form->Engine.Zoom(), 100);
+    Form->Engine.SetGraphics(nullptr);
 }
 
-TEST_F(FormPrintTest, PrinterThatCannotStartIsReported) {
-    Report({"T+a"});
-    ShowReport();
-    Form->Printer().setOutputFormat(QPrinter::PdfFormat);
-    Form->Printer().setOutputFileName(QString());
-    auto box = testutil::ClickInNextModal(QStringLiteral("OK"));
-    Form->ButtonPrint->click();
-    ASSERT_TRUE(box->Seen);
-    EXPECT_EQ(box->Text, QStringLiteral("Der Druckauftrag konnte nicht gestartet werden."));
-    EXPECT_FALSE(Form->Engine.FPrinting);
-    EXPECT_TRUE(Form->BtAbbruch->isHidden());
+TEST_F(FormPrintTest, AFailedPrintLeavesAPrinterThatPrintsToPdfAfterTheSetup) {
+    // No printer and no file (as on a machine without printers), and a file that cannot
+    // be created: the job does not start; afterwards "Drucker Setup" chooses a PDF file
+    // and the next print writes it.
+    const QString refused = Pdf(QStringLiteral("no-such-folder/x.pdf"));
+    for (const QString& first : {QString(), refused}) {
+        SCOPED_TRACE(first.toStdString());
+        Report({"T+Nach dem Fehler"});
+        ShowReport();
+        Form->Printer().setOutputFormat(QPrinter::PdfFormat);
+        Form->Printer().setOutputFileName(first);
+        auto box = testutil::ClickInNextModal(QStringLiteral("OK"));
+        Form->ButtonPrint->click();
+        ASSERT_TRUE(box->Seen);
+        EXPECT_EQ(box->Text, QStringLiteral("Der Druckauftrag konnte nicht gestartet werden.\n"
+                                            "Bitte unter \"Drucker Setup\" einen Drucker wählen."));
+        EXPECT_EQ(Form->Engine.Target(), TOutputTarget::Preview);
+        EXPECT_TRUE(Form->BtAbbruch->isHidden());
+
+        const QString file = Pdf(QStringLiteral("after-%1.pdf").arg(first.isEmpty() ? 1 : 2));
+        auto setup = testutil::AnswerNextModal([&file](QWidget* w) {
+            auto* dlg = qobject_cast<QPrintDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            // What choosing "print to a PDF file" in the dialog sets.
+            dlg->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dlg->printer()->setOutputFileName(file);
+            dlg->reject();
+        });
+        Form->BtSetup->click();
+        ASSERT_TRUE(setup->Seen);
+        EXPECT_EQ(Form->Printer().outputFileName(), file);
+        auto noBox = testutil::ClickInNextModal(QStringLiteral("OK"));
+        Form->ButtonPrint->click();
+        EXPECT_FALSE(noBox->Seen) << noBox->Text.toStdString();
+        testutil::CancelModalAnswers();
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(pdfPages(file), 1);
+        EXPECT_TRUE(pdfPageText(file, 1).contains(QStringLiteral("Nach dem Fehler")));
+    }
 }
 
 TEST_F(FormPrintTest, PrinterSetupDialogThenNewPreviewSize) {
     Report({"T+a"});
     ShowReport();
-    Form->Engine.FZoom = 100;
+    Form->Engine.SetZoom(100);
     auto dlg = testutil::AnswerNextModal([](QWidget* w) {
         EXPECT_NE(qobject_cast<QPrintDialog*>(w), nullptr);
         qobject_cast<QDialog*>(w)->reject();
@@ -431,7 +459,7 @@ TEST(ReportInterface, ProducerCallsWithoutAWindowGetOne) {
     ResetReport();
     ASSERT_NE(FormPrint, nullptr);
     AddPrintCommand(QStringLiteral("T+a"));
-    EXPECT_EQ(FormPrint->Engine.FPages[0].last(), QStringLiteral("T+a"));
+    EXPECT_EQ(FormPrint->Engine.Page(0).last(), QStringLiteral("T+a"));
     EXPECT_FALSE(FormPrint->isVisible());
     delete FormPrint;
     EXPECT_EQ(FormPrint, nullptr);
@@ -448,7 +476,7 @@ struct BoxWhilePrinting : TReportGraphics {
     void DrawPicture(TReportEngine&, TReportCanvas*, double, const QString&, double, double, double,
                      double) override {}
     void DrawBarcode(TReportEngine& R, TReportCanvas*, double, const QString&) override {
-        if (R.FCurrentPage != 0 || !R.FPrinting || Returned) return;
+        if (R.CurrentPage() != 0 || R.Target() != TOutputTarget::Printer || Returned) return;
         Answer = testutil::AnswerNextModal([this](QWidget* box) {
             for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
                 if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton); // a real click
@@ -464,7 +492,7 @@ struct BoxWhilePrinting : TReportGraphics {
 
 TEST_F(FormPrintTest, ABoxOpenedDuringTheLoopCanBeAnswered) {
     BoxWhilePrinting box;
-    Form->Engine.FGraphics = &box;
+    Form->Engine.SetGraphics(&box);
     Report({"T+Seite eins", "BC1"});
     ShowReport();
     Form->Printer().setOutputFileName(Pdf(QStringLiteral("box.pdf")));
@@ -473,5 +501,5 @@ TEST_F(FormPrintTest, ABoxOpenedDuringTheLoopCanBeAnswered) {
     EXPECT_FALSE(box.ClickLost);
     ASSERT_TRUE(box.Answer);
     EXPECT_EQ(box.Answer->Text, QStringLiteral("Fehler beim Schreiben"));
-    Form->Engine.FGraphics = nullptr;
+    Form->Engine.SetGraphics(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/Formlang.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -102,11 +104,11 @@ TEST_F(InputWindow, BurstIsTakenInSlicesOf4096WithoutLoss) {
     ASSERT_GT(burst.size(), 4096);
     testutil::RawEnd analyser(pty.Far());
     analyser.Send(burst);
-    ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial->InQueueCount() == burst.size(); }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial()->InQueueCount() == burst.size(); }));
     tick();
-    EXPECT_EQ(form->Serial->InQueueCount(), burst.size() - 4096);
+    EXPECT_EQ(form->Serial()->InQueueCount(), burst.size() - 4096);
     tick();
-    EXPECT_EQ(form->Serial->InQueueCount(), 0);
+    EXPECT_EQ(form->Serial()->InQueueCount(), 0);
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 500);
     for (int i = 0; i < 500; ++i)
@@ -149,7 +151,7 @@ TEST_F(InputWindow, StopDropsLinesButTheAgeRunsOn) {
     form->cbStop->setChecked(true);
     testutil::RawEnd analyser(pty.Far());
     analyser.Send("051G 20.9 \r051G 20.8 \r");
-    ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial->InQueueCount() == 22; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return form->Serial()->InQueueCount() == 22; }));
     TicksSinceData = 7;
     tick();
     EXPECT_FALSE(MeasuredValues.Present[chO2]);
@@ -191,7 +193,7 @@ TEST_F(InputWindow, PortHeldByAnotherProcessIsNotListedAndDoesNotOpen) {
     create();
     EXPECT_EQ(form->EditComport->findText("Com5"), -1); // not listed while held
     EXPECT_EQ(form->LabelStatus->text(), "Init-Error");
-    EXPECT_FALSE(form->Serial->Active);
+    EXPECT_FALSE(form->Serial()->Active);
     holder.kill();
     holder.waitForFinished(5000);
     // Free again: a new scan lists it and choosing it opens it, stale lock or not.
@@ -209,8 +211,8 @@ TEST_F(InputWindow, SettingsSectionRoundTrips) {
     create();
     EXPECT_EQ(Baud, 19200);
     EXPECT_EQ(form->EditBaudrate->currentText(), "1200 Baud");
-    ASSERT_TRUE(form->Serial->Active);
-    EXPECT_EQ(form->Serial->Handle->baudRate(), 19200);
+    ASSERT_TRUE(form->Serial()->Active);
+    EXPECT_EQ(form->Serial()->Handle->baudRate(), 19200);
     EXPECT_EQ(form->Pump.BridgeHost, "bridge.local");
     EXPECT_EQ(form->Pump.BridgePort, 30005);
     form->show();
@@ -280,7 +282,7 @@ TEST_F(InputWindow, LineWithoutCarriageReturnStopsGrowing) {
     analyser.Send(QByteArray(3000, 'x') + "\n" + QByteArray(3000, 'y')); // LF only, never CR
     ASSERT_TRUE(testutil::WaitFor([&] {
         tick();
-        return form->Serial->InQueueCount() == 0 && form->Pump.LineBuffer.size() == MaxLineLength;
+        return form->Serial()->InQueueCount() == 0 && form->Pump.LineBuffer.size() == MaxLineLength;
     }));
     analyser.Send("\r051G 20.9 \r"); // the next CR ends the overlong line; the next line is whole
     ASSERT_TRUE(testutil::WaitFor([&] {
@@ -319,7 +321,46 @@ TEST_F(InputWindow, CloseAsksToSaveAndNoKeepsTheButton) {
     EXPECT_EQ(IniFile(prog.filePath("Kovin.ini")).ReadString("Eingang", "Geraet", ""), "1");
 }
 
-// Not a test of its own: the other program that holds a port, started by the test above.
+TEST_F(InputWindow, StatusTellsThePortAlsoAfterTranslation) {
+    // The shipped German language file carries "RS232 OK" for the status label.
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(prog.path());
+    ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/Deu_Kovin.lng", prog.filePath("Deu_Kovin.lng")));
+    testutil::WriteAll(prog.filePath("Kovin.ini"),
+                       "[Main]\r\nLanguagefile=GERMAN.LNG\r\n[Eingang]\r\nComport=-1\r\nGeraet=3\r\n");
+    LanguageLoaded = false;
+    auto lang = std::make_unique<TFormlang>();
+    lang->CommandLine.clear();
+    create();
+    // Shown, hidden and shown again: the language file is applied at each showing.
+    auto reshow = [this] {
+        form->show();
+        form->hide();
+        form->show();
+        return form->LabelStatus->text();
+    };
+    EXPECT_EQ(reshow(), "Init-Error"); // the port "non"
+    form->EditComport->setCurrentText("Com5");
+    form->EditComportChange();
+    EXPECT_EQ(reshow(), "RS232 OK");
+    auto box = ClickInNextModal("OK");
+    form->BtIntegralDownload->click(); // no such analyser: the scan closed the port
+    EXPECT_TRUE(box->Seen);
+    EXPECT_FALSE(form->Serial()->Active);
+    EXPECT_EQ(form->LabelStatus->text(), "RS232 closed");
+    EXPECT_EQ(reshow(), "RS232 closed");
+    form->EditComport->setCurrentText("Com5");
+    form->EditComportChange();
+    form->btnTcpOnClick(); // without a bridge client nothing more happens
+    EXPECT_FALSE(form->Serial()->Active);
+    EXPECT_EQ(reshow(), "RS232 closed");
+    form->hide();
+    form.reset();
+    lang.reset();
+    LanguageLoaded = false;
+    QDir::setCurrent(oldCwd);
+}
+
 TEST_F(InputWindow, CentredOnTheScreenFromTheFirstShowing) {
     create();
     for (int showing = 1; showing <= 2; ++showing) {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -82,7 +83,59 @@ TEST_F(LiveWindow, TwoClicksGiveOneMaximisedWindowThatKeepsItsState) {
     EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
 }
 
+// The title bar of Windows' design: a system menu and a maximise button, no minimise.
+TEST_F(LiveWindow, TitleBarHasASystemMenuAndAMaximiseButtonOnly) {
+    ShowLiveValues();
+    ASSERT_NE(sub(), nullptr);
+    const Qt::WindowFlags flags = sub()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    ASSERT_NE(sub()->systemMenu(), nullptr);
+    for (QAction* a : sub()->systemMenu()->actions()) {
+        if (a->text().remove(u'&').contains(QLatin1String("inimi"))) {
+            EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+        }
+    }
+}
+
+// Full-sized figures where there is room; with less, every caption, figure and box
+// shrinks alike and stays inside the window.
+TEST_F(LiveWindow, FiguresFollowTheRoomThereIs) {
+    main->resize(1600, 1000);
+    ShowLiveValues();
+    TFormAktuell* w = FormAktuell;
+    ASSERT_TRUE(testutil::WaitFor([this] { return sub()->isMaximized(); }));
+    EXPECT_EQ(w->LabelO2->font().pixelSize(), 64);
+    EXPECT_EQ(w->LabelO2->width(), 400);
+    EXPECT_EQ(w->LabelO2Text->font().pixelSize(), 32);
+    // The main window's tool bar keeps it some 700 pixels wide at least.
+    for (const QSize size : {QSize(1100, 620), QSize(760, 480), QSize(1600, 1000)}) {
+        main->resize(size);
+        ASSERT_TRUE(testutil::WaitFor([this, w] {
+            QCoreApplication::processEvents();
+            return w->width() <= main->width() && w->height() < main->height();
+        })) << size.width()
+            << ": main " << main->width() << "x" << main->height() << ", window " << w->width() << "x"
+            << w->height();
+        QCoreApplication::processEvents();
+        const double scale = w->LabelO2->width() / 400.0;
+        EXPECT_LE(scale, 1.0);
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            const QRect r(l->mapTo(w, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(w->rect().contains(r)) << l->objectName().toStdString() << " at " << size.width();
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                << l->objectName().toStdString() << " at " << size.width();
+        }
+        EXPECT_TRUE(w->rect().contains(QRect(w->Panel1->pos(), w->Panel1->size()))) << size.width();
+        EXPECT_NEAR(w->LabelNox->font().pixelSize(), 64 * scale, 1.0);
+        EXPECT_NEAR(w->LabelNoxText->font().pixelSize(), 32 * scale, 1.0);
+    }
+    EXPECT_EQ(w->LabelO2->width(), 400);
+}
+
 TEST_F(LiveWindow, LabelsShowTheSetAndDashesWhenItIsCleared) {
+    main->resize(1600, 1000); // room for the full-sized figures
     ShowLiveValues();
     TFormAktuell* w = FormAktuell;
     const QList<QLabel*> values = {w->labelTL, w->LabelTg,  w->LabelP,  w->Labeleta, w->Labellambda,
@@ -149,7 +202,7 @@ TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLim
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
         TFormEingang input;
-        ASSERT_TRUE(input.Serial->Active);
+        ASSERT_TRUE(input.Serial()->Active);
         main->BtAnzeige->click();
         TFormAktuell* w = FormAktuell;
         ASSERT_TRUE(testutil::WaitFor([w] { return w->LabelO2->text().endsWith(" Vol%"); }, 10000));

@@ -149,7 +149,7 @@ TEST_F(MailAssistantTest, EditsEndTwentyPixelsBeforeThePanelEdge) {
 namespace {
 struct CellLines : TTextCellWriter {
     void WriteTextCell(TReportEngine& R, int, const QString& Text, double, double, double) override {
-        R.FTextLines << Text;
+        R.TextLines() << Text;
     }
 };
 } // namespace
@@ -157,7 +157,7 @@ struct CellLines : TTextCellWriter {
 TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
     TFormPrint form;
     CellLines cells;
-    form.Engine.FTextCellWriter = &cells;
+    form.Engine.SetTextCellWriter(&cells);
     form.SetMailAssistant(MailAssistant);
     auto modal = RefuseModal();
     ResetReport();
@@ -169,5 +169,22 @@ TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
                                             MimeHeaders + "Hallo\nWelt\n");
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(modal->Seen);
-    form.Engine.FTextCellWriter = nullptr;
+    form.Engine.SetTextCellWriter(nullptr);
+}
+
+TEST_F(MailAssistantTest, MailBodyKeepsTheTextGridFromItsFirstLine) {
+    // The body that sendmail receives is the grid as it is: with the top margin of
+    // 10 mm page 0's first text line is grid line 2, page 1's line 72.
+    TFormPrint form;
+    form.SetMailAssistant(MailAssistant);
+    auto modal = RefuseModal();
+    ResetReport();
+    for (const char* l : {"EMAM4", "EMDAdu@example.org", "T+Hello", "T+x", "PG", "T+zwei"})
+        AddPrintCommand(QLatin1String(l));
+    ShowReport();
+    QByteArray body;
+    for (int line = 0; line <= 72; ++line)
+        body += (line == 2 ? "    Hello  x" : line == 72 ? "    zwei" : "") + QByteArray("\n");
+    EXPECT_EQ(StandIns.SendmailInput(), "To: du@example.org\n" + MimeHeaders + body);
+    EXPECT_FALSE(modal->Seen);
 }

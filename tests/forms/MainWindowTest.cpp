@@ -86,7 +86,7 @@ TEST_F(MainWindow, ComponentsAndMenu) {
 }
 
 TEST_F(MainWindow, LampNeedsALinkAndFreshData) {
-    ASSERT_TRUE(input->Serial->Active);
+    ASSERT_TRUE(input->Serial()->Active);
     struct Case {
         bool linked;
         int age;
@@ -165,13 +165,13 @@ TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
     auto box = ClickInNextModal("&Nein");
     EXPECT_FALSE(main->close());
     EXPECT_EQ(box->Text, "Programm beenden?");
-    EXPECT_TRUE(input->Serial->Active);
+    EXPECT_TRUE(input->Serial()->Active);
     EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
 
     testutil::RawEnd analyser(pty.Far());
     ClickInNextModal("&Ja");
     EXPECT_TRUE(main->close());
-    EXPECT_FALSE(input->Serial->Active);
+    EXPECT_FALSE(input->Serial()->Active);
     EXPECT_TRUE(analyser.ReceiveUntil("W904\r").endsWith("W904\r"));
     IniFile ini(prog.filePath("Kovin.ini"));
     EXPECT_EQ(ini.ReadString("Tabellen", "AktivO2", ""), "20,0");

@@ -135,5 +135,5 @@ TEST_F(ReportFileWindowTest, FailuresAreShownAfterTheCursorIsBack) {
     EXPECT_TRUE(cursorBack);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("1/1"));
-    EXPECT_EQ(Form->Engine.FPages[0], (QStringList{"TD    ", "ZE010   Arial"}));
+    EXPECT_EQ(Form->Engine.Page(0), (QStringList{"TD    ", "ZE010   Arial"}));
 }

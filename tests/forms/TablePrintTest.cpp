@@ -112,11 +112,11 @@ protected:
         reference.ResetReport();
         for (const QString& l : expected)
             reference.AddCommand(l);
-        EXPECT_EQ(Print->Engine.FLandscape, reference.FLandscape);
-        EXPECT_EQ(Print->Engine.FHeaderLines, reference.FHeaderLines);
-        ASSERT_EQ(Print->Engine.FLastPage, reference.FLastPage);
-        for (int p = 0; p <= reference.FLastPage; ++p)
-            EXPECT_EQ(Print->Engine.FPages[size_t(p)], reference.FPages[size_t(p)]) << "page " << p + 1;
+        EXPECT_EQ(Print->Engine.Landscape(), reference.Landscape());
+        EXPECT_EQ(Print->Engine.HeaderLines(), reference.HeaderLines());
+        ASSERT_EQ(Print->Engine.LastPage(), reference.LastPage());
+        for (int p = 0; p <= reference.LastPage(); ++p)
+            EXPECT_EQ(Print->Engine.Page(p), reference.Page(p)) << "page " << p + 1;
     }
 
     // Prints and returns the text of the information box shown on the way ("" for none).
@@ -162,10 +162,10 @@ TEST_F(TablePrintTest, LevelOneTableLineForLine) {
     ExpectProduced(HeaderLines("Anlage.dbf", "ppm") + first + second);
     // The body is really on the first page, after the header block.
     const qsizetype body = first.size() + second.size();
-    ASSERT_GE(Print->Engine.FPages[0].size(), body);
-    EXPECT_EQ(Print->Engine.FPages[0].mid(Print->Engine.FPages[0].size() - body), first + second);
-    EXPECT_TRUE(Print->Engine.FHeaderLines.contains("TR015/ppm"));
-    EXPECT_TRUE(Print->Engine.FLandscape);
+    ASSERT_GE(Print->Engine.Page(0).size(), body);
+    EXPECT_EQ(Print->Engine.Page(0).mid(Print->Engine.Page(0).size() - body), first + second);
+    EXPECT_TRUE(Print->Engine.HeaderLines().contains("TR015/ppm"));
+    EXPECT_TRUE(Print->Engine.Landscape());
 
     // The pass leaves the table on its first record with the grid's updates running.
     EXPECT_EQ(Form->Table->RecNo(), 1);
@@ -181,7 +181,7 @@ TEST_F(TablePrintTest, EmptyTablesGiveTheHeaderOnly) {
         EXPECT_EQ(PrintAndWarning(), "");
         // From level 3 the unit comes from the first record, of which there is none.
         ExpectProduced(HeaderLines("Anlage.dbf", level >= 3 ? "" : "ppm"));
-        EXPECT_EQ(Print->Engine.FPages[0].last(), "TDLROU");
+        EXPECT_EQ(Print->Engine.Page(0).last(), "TDLROU");
     }
 }
 
@@ -243,9 +243,9 @@ TEST_F(TablePrintTest, PrintButtonOpensThePreviewOnPageOneOfAll) {
     ASSERT_TRUE(Form->BtDruck->isEnabled());
     Form->BtDruck->click();
     ASSERT_TRUE(Print->isVisible());
-    ASSERT_GE(Print->Engine.FLastPage, 1);
-    EXPECT_EQ(Print->EditSeite->text(), "1/" + QString::number(Print->Engine.FLastPage + 1));
-    EXPECT_EQ(Print->Engine.FCurrentPage, 0);
+    ASSERT_GE(Print->Engine.LastPage(), 1);
+    EXPECT_EQ(Print->EditSeite->text(), "1/" + QString::number(Print->Engine.LastPage() + 1));
+    EXPECT_EQ(Print->Engine.CurrentPage(), 0);
     EXPECT_EQ(Form->Table->RecNo(), 1);
 }
 

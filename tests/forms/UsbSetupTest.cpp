@@ -3,6 +3,7 @@
 // KOVIN_DEV_ROOT as the program finds a real one.
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/FormDongle.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -52,15 +54,15 @@ struct UsbSetup : ::testing::Test {
 
 TEST_F(UsbSetup, Kq310IsFoundOnTheOpenPortAndStoredAt9600) {
     form = std::make_unique<TFormEingang>();
-    ASSERT_TRUE(form->Serial->Active);
+    ASSERT_TRUE(form->Serial()->Active);
     ASSERT_EQ(form->EditBaudrate->currentText(), "115200 Baud");
 
     auto box = testutil::ClickInNextModal("OK");
     form->ElPBtKQ310->click();
     ASSERT_TRUE(box->Seen);
     EXPECT_EQ(box->Text, "KQ310 gefunden\nCom: 5\nmit 9600 baud\ngespeichert");
-    EXPECT_TRUE(form->Serial->Active);
-    EXPECT_EQ(form->Serial->Baud, 9600);
+    EXPECT_TRUE(form->Serial()->Active);
+    EXPECT_EQ(form->Serial()->Baud, 9600);
     EXPECT_EQ(form->EditBaudrate->currentText(), "9600 Baud");
     EXPECT_EQ(form->EditComport->currentText(), "Com5");
     EXPECT_EQ(form->EditGeraet->currentIndex(), 6);
@@ -92,8 +94,78 @@ TEST_F(UsbSetup, AnalyserMissingFromTheSystemIsNamed) {
         EXPECT_EQ(box->Text, c.Text);
     }
     // The scan closed the port; the settings stay as they were.
-    EXPECT_FALSE(form->Serial->Active);
+    EXPECT_FALSE(form->Serial()->Active);
     EXPECT_EQ(IniFile(SettingsFileName()).ReadInteger("Eingang", "Baudrate", 0), 115200);
+}
+
+// The Bluetooth LE USB adapter (10C4:8B06) on the pty instead of the analyser, played by
+// rn4020-sim with the given arguments.
+struct AdapterSetup : UsbSetup {
+    QProcess sim;
+    TFormDongle dongle;
+    void SetUp() override {
+        UsbSetup::SetUp();
+        testutil::WriteAll(prog.filePath("sys/bus/usb/devices/1-3/idProduct"), "8b06\n");
+        testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nGeraet=9\r\n");
+        dongle.SysfsRoot = prog.filePath("sys");
+        dongle.DevRoot = prog.filePath("dev");
+    }
+    void TearDown() override {
+        form.reset();
+        sim.kill();
+        sim.waitForFinished(3000);
+        UsbSetup::TearDown();
+    }
+    void startSim(const QStringList& args) {
+        sim.start(KOVIN_BIN_DIR "/rn4020-sim",
+                  QStringList{"--device", pty.Far(), "--interval", "200"} + args);
+        ASSERT_TRUE(sim.waitForStarted());
+        ASSERT_TRUE(testutil::WaitFor([&] { return sim.readAllStandardOutput().contains("ready"); }));
+    }
+};
+
+TEST_F(AdapterSetup, ScanWithSeveralAnalysersChoosesNone) {
+    startSim({"--scan", "001EC0AAAAAA,0,VX2400A,FE01,-50", "--scan", "001EC0BBBBBB,0,VX2400B,FE01,-61"});
+    form = std::make_unique<TFormEingang>(&dongle);
+    auto box = testutil::ClickInNextModal("OK", 30000);
+    form->btnVX240BluetoothClick();
+    ASSERT_TRUE(box->Seen);
+    EXPECT_EQ(box->Text, QString::fromUtf8("2 VX2400 Gerät(e) gefunden."));
+    ASSERT_EQ(form->cmbListVX2400->count(), 2);
+    EXPECT_EQ(form->cmbListVX2400->currentIndex(), -1);
+    EXPECT_EQ(form->cmbListVX2400->currentText(), "  ");
+    EXPECT_FALSE(form->Pump.UseDongle());
+    // The user's choice connects the analyser at that index.
+    auto connected = testutil::ClickInNextModal("OK", 10000);
+    form->cmbListVX2400->setCurrentIndex(1);
+    form->cmbListVX2400Change();
+    EXPECT_TRUE(connected->Seen);
+    EXPECT_TRUE(form->Pump.UseDongle());
+    EXPECT_EQ(form->BleMac, "001EC0BBBBBB");
+}
+
+TEST_F(AdapterSetup, AdapterMissingSaysWhatToDo) {
+    QFile::remove(prog.filePath("sys/bus/usb/devices/1-3/idProduct"));
+    form = std::make_unique<TFormEingang>(&dongle);
+    auto box = testutil::ClickInNextModal("OK");
+    form->btnVX240BluetoothClick();
+    ASSERT_TRUE(box->Seen);
+    EXPECT_TRUE(box->Text.contains("10C4:8B06")) << box->Text.toStdString();
+    EXPECT_TRUE(box->Text.contains("udev")) << box->Text.toStdString();
+    EXPECT_FALSE(box->Text.contains("Com:0"));
+}
+
+TEST_F(AdapterSetup, AdapterLeftInDataModeIsToldAtStart) {
+    // The module never reports command mode: the last close could not pulse it.
+    startSim({"--no-cmd"});
+    testutil::WriteAll(prog.filePath("Kovin.ini"),
+                       "[Eingang]\r\nVX2400_NAME=KRVX-2400\r\nVX2400_MAC=001EC0AAAAAA\r\nGeraet=9\r\n");
+    auto box = testutil::ClickInNextModal("OK", 15000);
+    form = std::make_unique<TFormEingang>(&dongle);
+    EXPECT_FALSE(form->Pump.UseDongle());
+    ASSERT_TRUE(testutil::WaitFor([&] { return box->Seen; }, 10000));
+    EXPECT_TRUE(box->Text.contains("unplug")) << box->Text.toStdString();
+    EXPECT_TRUE(box->Text.contains("udev"));
 }
 
 } // namespace

@@ -1,36 +1,20 @@
-// INI files of any content: every read holds up, and a write sets its value and
-// changes no line but its own (or adds the line, and its section when that is new).
+// INI files of any content, held against the profile-string rules (IniRules, written
+// from the rules and not from the reader): every value and key list reads as the rules
+// say, and a write sets its value, keeps every other value and changes no line but its
+// own (or adds the line, and its section when that is new), with CR LF after each line.
 #include "platform/Codec.h"
 #include "platform/IniFile.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/IniRules.h"
 
-#include <QDir>
+#include <climits>
 #include <QFile>
-#include <QStringList>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 QString g_path;
-
-// The lines as the file holds them: CR, LF or CR LF end a line.
-QStringList LinesOf(const QByteArray& bytes) {
-    const QString text = FromWin1252(bytes);
-    QStringList lines;
-    QString cur;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            lines.append(cur);
-            cur.clear();
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-        } else {
-            cur.append(c);
-        }
-    }
-    if (!cur.isEmpty()) lines.append(cur);
-    return lines;
-}
 
 // A name or value a caller can write: printable ASCII without the characters that
 // would make it another kind of line.
@@ -73,6 +57,34 @@ bool OnlyOwnLine(const QStringList& before, const QStringList& after, const QStr
     return false;
 }
 
+QByteArray ReadBack() {
+    QFile f(g_path);
+    if (!f.open(QIODevice::ReadOnly)) fuzz::Fail("the written file cannot be read");
+    return f.readAll();
+}
+
+// Every read of the file against the rules.
+void CheckReads(const IniFile& ini, const fuzz::IniRules& rules) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]{1,9}$"));
+    const QString missing = QStringLiteral("\x01");
+    for (const fuzz::IniRules::Section& s : rules.Sections) {
+        fuzz::Check(ini.SectionExists(s.Name), "a section of the file exists", s.Name);
+        fuzz::Check(ini.ReadSectionKeys(s.Name) == rules.Keys(s.Name),
+                    "the keys of the first section of a name", s.Name);
+        for (const fuzz::IniRules::Entry& e : s.Entries) {
+            // A key of a later section of the same name is not seen.
+            const std::optional<QString> expected = rules.Value(s.Name, e.Key);
+            fuzz::Check(ini.ReadString(s.Name, e.Key, missing) == expected.value_or(missing),
+                        "the first match counts", s.Name + u'/' + e.Key + u'=' + expected.value_or(missing));
+            fuzz::Check(ini.ValueExists(s.Name, e.Key) == expected.has_value(), "a key of the file exists",
+                        e.Key);
+            if (expected && decimal.match(*expected).hasMatch())
+                fuzz::Check(ini.ReadInteger(s.Name, e.Key, INT_MIN) == expected->toInt(),
+                            "a decimal number reads as itself", *expected);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -100,29 +112,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.write(file);
     }
     IniFile ini(g_path);
-    const QStringList before = LinesOf(file);
-    // Reads of every section and key the file names.
-    for (const QString& line : before) {
-        const QString t = line.trimmed();
-        if (t.startsWith(u'[') && t.contains(u']')) {
-            const QString name = t.mid(1, t.indexOf(u']') - 1).trimmed();
-            for (const QString& k : ini.ReadSectionKeys(name)) {
-                ini.ReadString(name, k, QString());
-                ini.ReadInteger(name, k, 0);
-                ini.ReadBool(name, k, false);
-            }
-            ini.ReadSectionValues(name);
-        }
-    }
+    const fuzz::IniRules before = fuzz::IniRules::Read(file);
+    CheckReads(ini, before);
+    const QString missing = QStringLiteral("\x01");
+    fuzz::Check(ini.ReadString(section, key, missing) == before.Value(section, key).value_or(missing),
+                "a key the file lacks gives the default", section + u'/' + key);
 
     ini.WriteString(section, key, value);
-    fuzz::Check(ini.ReadString(section, key, QStringLiteral("\x01")) == value, "a written value reads back",
+    const QByteArray written = ReadBack();
+    const fuzz::IniRules after = fuzz::IniRules::Read(written);
+    fuzz::Check(written ==
+                    (after.Lines.isEmpty() ? QByteArray() : ToWin1252(after.Lines.join(u"\r\n")) + "\r\n"),
+                "every line ends with CR LF", FromWin1252(written));
+    fuzz::Check(after.Value(section, key) == value, "a written value reads back",
                 section + u'/' + key + u'=' + value);
-    QFile f(g_path);
-    if (!f.open(QIODevice::ReadOnly)) fuzz::Fail("the written file cannot be read");
-    const QByteArray written = f.readAll();
-    const QStringList after = LinesOf(written);
-    fuzz::Check(OnlyOwnLine(before, after, section, key + u'=' + value), "a write changes only its own line",
-                FromWin1252(written));
+    fuzz::Check(ini.ReadString(section, key, missing) == value, "the reader finds the written value",
+                section + u'/' + key + u'=' + value);
+    for (const fuzz::IniRules::Section& s : before.Sections) {
+        const bool own = s.Name.compare(section, Qt::CaseInsensitive) == 0;
+        for (const fuzz::IniRules::Entry& e : s.Entries) {
+            if (own && e.Key.compare(key, Qt::CaseInsensitive) == 0) continue;
+            fuzz::Check(after.Value(s.Name, e.Key) == before.Value(s.Name, e.Key),
+                        "a write keeps every other value", s.Name + u'/' + e.Key);
+        }
+    }
+    fuzz::Check(OnlyOwnLine(before.Lines, after.Lines, section, key + u'=' + value),
+                "a write changes only its own line", FromWin1252(written));
+    CheckReads(ini, after);
     return 0;
 }

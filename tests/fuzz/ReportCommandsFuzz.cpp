@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.ResetReport();
     for (const QByteArray& line : fuzz::Bytes(data, size).split('\n')) {
         engine.AddCommand(QString::fromLatin1(line));
-        fuzz::Check(engine.FLastPage >= 0 && engine.FLastPage <= ReportMaxPage,
+        fuzz::Check(engine.LastPage() >= 0 && engine.LastPage() <= ReportMaxPage,
                     "pages stay within the limit");
     }
     // The first pages and the last: a long report draws each page alike.
-    for (int page = 0; page <= engine.FLastPage; ++page) {
-        if (page > 2 && page < engine.FLastPage) continue;
+    for (int page = 0; page <= engine.LastPage(); ++page) {
+        if (page > 2 && page < engine.LastPage()) continue;
         RecordingCanvas canvas;
-        engine.FCurrentPage = page;
+        engine.SetCurrentPage(page);
         engine.RenderPage(page, &canvas);
     }
     return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.ResetReport();
     QString error;
     fuzz::Check(LoadReportFile(engine, in, error), "a readable file loads", error);
-    fuzz::Check(engine.FLastPage >= 0 && engine.FLastPage <= ReportMaxPage, "pages stay within the limit");
+    fuzz::Check(engine.LastPage() >= 0 && engine.LastPage() <= ReportMaxPage, "pages stay within the limit");
 
     const QByteArray bytes = ReportFileBytes(engine);
     fuzz::Check(bytes.endsWith("PG\r\n"), "the last page is closed by PG");

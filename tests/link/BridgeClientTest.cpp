@@ -108,7 +108,6 @@ TEST_F(Client, RequestsAndTheirReplies) {
     const DeviceCase devices[] = {
         {"0|\r\n", {}, false},
         {"2|KRVX-2400|KRVX-2401|\r\n", {"KRVX-2400", "KRVX-2401"}, true},
-        {"3|KRVX-2400|\r\n", {"KRVX-2400", "", ""}, true}, // a count beyond the labels
         {"\r\n", {}, false},
     };
     for (const DeviceCase& c : devices) {
@@ -203,6 +202,41 @@ TEST_F(Client, FailuresRaiseAndLeaveTheClientDisconnected) {
     QString line;
     ASSERT_TRUE(client.GetData(line));
     EXPECT_EQ(line.size(), 16384);
+}
+
+TEST_F(Client, DeviceCountBeyondTheReplyIsAProtocolError) {
+    // A count beyond the labels the reply carries, or beyond any bridge's list.
+    QByteArray hundred = "100|";
+    for (int i = 0; i < 100; ++i)
+        hundred += "KRVX-" + QByteArray::number(i) + "|";
+    struct Case {
+        QByteArray Reply;
+        bool Broken;
+    };
+    const Case cases[] = {
+        {"2147483647|", true},   {"100000|", true},
+        {"3|KRVX-2400|", true},  {"101|" + hundred.mid(4) + "KRVX-X|", true},
+        {hundred, false},        {"-5|KRVX-2400|", false},
+        {"x|KRVX-2400|", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reply.left(40).toStdString());
+        QStringList devices;
+        if (c.Broken) {
+            EXPECT_THROW(TBridgeClient::ParseDevices(QString::fromLatin1(c.Reply), devices), BridgeError);
+            EXPECT_TRUE(devices.isEmpty());
+        } else {
+            EXPECT_NO_THROW(TBridgeClient::ParseDevices(QString::fromLatin1(c.Reply), devices));
+            EXPECT_LE(devices.size(), TBridgeClient::MaxDevices);
+        }
+    }
+    // Through the connection: one error, the client disconnected, the list untouched.
+    ScriptedPeer peer([](const QByteArray&) { return QByteArray("2147483647|\r\n"); });
+    ASSERT_TRUE(client.ConnectBridge("localhost", peer.Port()));
+    QStringList list{"kept"};
+    EXPECT_THROW(client.QueryDevices(list), BridgeError);
+    EXPECT_EQ(list, QStringList{"kept"});
+    EXPECT_FALSE(client.Connected);
 }
 
 TEST_F(Client, RefusedConnectRaises) {

@@ -288,25 +288,57 @@ TEST_F(DongleFixture, SilentAdapterAtStartUpGivesUp) {
     ASSERT_TRUE(dongle.OpenDongle());
     EXPECT_TRUE(dongle.Link->PulseCp2103Gpio());
     EXPECT_FALSE(dongle.RebootToCommandMode());
-    EXPECT_EQ(dongle.LastError, "Der Bluetooth-Adapter antwortet nicht (kein CMD nach dem Neustart).");
+    EXPECT_TRUE(
+        dongle.LastError.startsWith("The Bluetooth adapter does not answer (no CMD after the restart). "
+                                    "Please unplug the adapter and plug it in again."))
+        << dongle.LastError.toStdString();
+    EXPECT_TRUE(dongle.LastError.contains("udev rules"));
     EXPECT_EQ(dongle.Link->GetState(), TFormRs232Lib::StateError);
     EXPECT_FALSE(dongle.ConnectDevice(MacA));
     EXPECT_FALSE(dongle.MldpConnected);
     EXPECT_TRUE(Heard({"V", "R,1", "E,0," + MacA}));
 }
 
-TEST_F(DongleFixture, AdapterNotFoundOpensNoPort) {
+TEST_F(DongleFixture, AdapterNotFoundOpensNoPortAndSaysWhatToDo) {
     QFile::remove(dir.filePath("sys/bus/usb/devices/1-2/idProduct"));
     // COM1 exists: it must not be opened in the adapter's stead.
     const QString table = dir.filePath("ports.ini");
     testutil::WriteAll(table, ("[Ports]\r\nCOM1=" + ttyPath + "\r\n").toLocal8Bit());
-    EXPECT_FALSE(dongle.OpenDongle());
-    EXPECT_EQ(dongle.Port, 0);
-    EXPECT_EQ(dongle.LastError, "Gerät nicht gefunden! Interface:  Com:0");
+    for (const bool german : {true, false}) {
+        German = german;
+        EXPECT_FALSE(dongle.OpenDongle());
+        EXPECT_EQ(dongle.Port, 0);
+        EXPECT_EQ(
+            dongle.LastError,
+            german ? QStringLiteral("Bluetooth-LE-USB-Adapter (USB 10C4:8B06) nicht gefunden. Bitte stecken "
+                                    "Sie den Adapter ein. Ist er eingesteckt, fehlen die udev-Regeln aus "
+                                    "der README (resources/udev).")
+                   : QStringLiteral("Bluetooth LE USB adapter (USB 10C4:8B06) not found. Please plug the "
+                                    "adapter in. If it is plugged in, install the udev rules described in "
+                                    "the README (resources/udev)."));
+    }
+    German = false;
     QStringList names, macs;
     EXPECT_EQ(dongle.ScanDevices(names, macs), 0);
     EXPECT_FALSE(dongle.ConnectDevice(MacA));
     EXPECT_FALSE(dongle.Link->Serial->Active);
+}
+
+TEST_F(DongleFixture, OneLinkServesEveryOpen) {
+    QFile::remove(dir.filePath("sys/bus/usb/devices/1-2/idProduct"));
+    for (int i = 0; i < 100; ++i) {
+        dongle.OpenDongle();
+        dongle.CloseDongle();
+    }
+    EXPECT_EQ(dongle.findChildren<TFormRs232Lib*>().size(), 1);
+    // And the one link still serves a found adapter, also after an abort.
+    testutil::WriteAll(dir.filePath("sys/bus/usb/devices/1-2/idProduct"), "8b06\n");
+    StartSim({});
+    dongle.OpenDongle();
+    dongle.Link->RequestAbort();
+    OpenInCommandMode();
+    EXPECT_TRUE(dongle.ConnectDevice(MacA));
+    EXPECT_EQ(dongle.findChildren<TFormRs232Lib*>().size(), 1);
 }
 
 } // namespace

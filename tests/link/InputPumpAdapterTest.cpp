@@ -13,7 +13,7 @@ TEST(AdapterPath, StaleValuesGoAfterTenSecondsThoughEachTickWaitsASecond) {
     ResetInputState();
     TFormDongle dongle; // never connected: its read returns at once, the clock says how long it took
     TInputPump pump;
-    pump.UseDongle = true;
+    pump.StartAdapter();
     pump.Dongle = &dongle;
     qint64 clock = 0;
     pump.Clock = [&] { return clock; };
@@ -34,11 +34,11 @@ TEST(AdapterPath, StaleValuesGoAfterTenSecondsThoughEachTickWaitsASecond) {
     EXPECT_EQ(TicksSinceData, DataTimeoutTicks);
 
     // A fresh tick after a pause in another mode counts as one.
-    pump.UseDongle = false;
+    pump.StopAdapter(false);
     pump.Tick();
     TicksSinceData = 0;
     clock += 60000;
-    pump.UseDongle = true;
+    pump.StartAdapter();
     pump.Tick();
     EXPECT_EQ(TicksSinceData, 1);
 }

@@ -73,12 +73,12 @@ protected:
     }
 
     void Target(TReportEngine& R, Scale Res) {
-        R.FPrinting = Res == Scale::Printer;
-        R.FPrinterPxPerMm = 600 / 25.4;
-        R.FScreenPxPerMm = 96 / 25.4;
+        R.SetTarget(Res == Scale::Printer ? TOutputTarget::Printer : TOutputTarget::Preview);
+        R.SetPrinterPxPerMm(600 / 25.4);
+        R.SetScreenPxPerMm(96 / 25.4);
         // At 80 % a 0.4 mm module is one pixel, at the edge of what a scanner reads
         // (BarcodePixels checks those bars pixel by pixel); at 100 % it is two.
-        R.FZoom = 100;
+        R.SetZoom(100);
     }
 
     // The region read back, in the target's pixels: the turned symbol and 5 mm around it.
@@ -87,7 +87,7 @@ protected:
         TReportBarcode b;
         b.Typ = TBarcodeKind(S.Kind);
         b.Text = QLatin1String(S.Text);
-        b.Modul = RoundEven(R.FBarcodeModule * k);
+        b.Modul = RoundEven(R.BarcodeModule() * k);
         QTransform t;
         t.translate(RoundEven(106 * k), RoundEven(130.5 * k));
         t.rotate(-Angle); // counter-clockwise on the page
@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, BarcodeDecode,
 TEST(BarcodePixels, BarsCoverWholeModules) {
     TReportEngine r;
     r.ResetReport();
-    r.FScreenPxPerMm = 96 / 25.4;
-    r.FZoom = 80;
+    r.SetScreenPxPerMm(96 / 25.4);
+    r.SetZoom(80);
     r.AddCommand(QStringLiteral("BP031004"));
     r.AddCommand(QStringLiteral("BCKovin"));
     QImage image(400, 100, QImage::Format_Grayscale8);

@@ -96,13 +96,13 @@ struct Page : TReportEngine {
         RenderPage(0, c.get());
         return c;
     }
-    const TReportBarcode& Barcode() { return static_cast<TReportGraphicsDrawer*>(FGraphics)->Barcode(); }
+    const TReportBarcode& Barcode() { return static_cast<TReportGraphicsDrawer*>(Graphics())->Barcode(); }
 };
 
 TEST(ReportBarcode, DefaultsOnA600DpiPrinter) {
     Page p;
-    p.FPrinting = true;
-    p.FPrinterPxPerMm = 600 / 25.4;
+    p.SetTarget(TOutputTarget::Printer);
+    p.SetPrinterPxPerMm(600 / 25.4);
     auto c = p.Draw({"BCA"});
     const TReportBarcode& b = p.Barcode();
     EXPECT_EQ(b.Typ, bcCode39Extended);
@@ -124,8 +124,8 @@ TEST(ReportBarcode, DefaultsOnA600DpiPrinter) {
 
 TEST(ReportBarcode, KindsHeightModuleAndTheExtraSpace) {
     Page p;
-    p.FScreenPxPerMm = 96 / 25.4;
-    p.FZoom = 60;
+    p.SetScreenPxPerMm(96 / 25.4);
+    p.SetZoom(60);
     // 0.2 mm at 60 % is 0.45 pixels: still drawn one pixel wide.
     p.Draw({"BP071502045", "TDO", "TL010x", "BC12"});
     const TReportBarcode& b = p.Barcode();
@@ -140,7 +140,7 @@ TEST(ReportBarcode, KindsHeightModuleAndTheExtraSpace) {
     Page q;
     q.Draw({"BP000000", "BCx"});
     EXPECT_EQ(q.Barcode().Typ, bcCode39Extended);
-    EXPECT_EQ(q.FBarcodeModule, 0.4);
+    EXPECT_EQ(q.BarcodeModule(), 0.4);
 }
 
 TEST(ReportBarcode, TurnsCounterClockwiseAroundItsCorner) {
@@ -174,7 +174,7 @@ TEST(ReportBarcode, NothingForATextTheKindCannotHoldAndNothingInTextMode) {
     auto c = p.Draw({"BCÄrger"});
     EXPECT_TRUE(c->Only("Fill").isEmpty());
     Page t;
-    t.FTextMode = true;
+    t.SetTarget(TOutputTarget::MailText);
     EXPECT_TRUE(t.Draw({"BC1"})->Ops.isEmpty());
 }
 

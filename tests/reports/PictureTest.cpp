@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
         R.ResetReport();
-        R.FScreenPxPerMm = 96 / 25.4;
-        R.FZoom = 100;
+        R.SetScreenPxPerMm(96 / 25.4);
+        R.SetZoom(100);
     }
     void WritePicture(const QString& Name, int W, int H) {
         QImage image(W, H, QImage::Format_RGB32);
@@ -43,7 +43,7 @@ protected:
         R.RenderPage(0, &c);
         return c.Only("Stretch");
     }
-    TPictureCache& Cache() { return static_cast<TReportGraphicsDrawer*>(R.FGraphics)->Pictures(); }
+    TPictureCache& Cache() { return static_cast<TReportGraphicsDrawer*>(R.Graphics())->Pictures(); }
 
     QTemporaryDir Dir;
     TReportEngine R;
@@ -66,8 +66,8 @@ TEST_F(Pictures, DrawnFittedAtTheCurrentPosition) {
     EXPECT_THAT(Draw({Line(QStringLiteral("quer.png"))}), ElementsAre("Stretch 38,85 378x283 of 400x300"));
     EXPECT_THAT(Draw({Line(QStringLiteral("hoch.png"))}), ElementsAre("Stretch 85,38 283x378 of 300x400"));
     // On the printer, from the current position moved by "X+".
-    R.FPrinting = true;
-    R.FPrinterPxPerMm = 600 / 25.4;
+    R.SetTarget(TOutputTarget::Printer);
+    R.SetPrinterPxPerMm(600 / 25.4);
     EXPECT_THAT(Draw({"X+010", Line(QStringLiteral("quer.png"))}),
                 ElementsAre("Stretch 472,531 2362x1772 of 400x300"));
 }
@@ -108,7 +108,7 @@ TEST_F(Pictures, MissingOrBrokenFileDrawsNothingAndIsTriedAgain) {
 
 TEST_F(Pictures, MailTextLoadsThePictureButDrawsNothing) {
     WritePicture(QStringLiteral("logo.png"), 400, 300);
-    R.FTextMode = true;
+    R.SetTarget(TOutputTarget::MailText);
     EXPECT_TRUE(Draw({Line(QStringLiteral("logo.png"))}).isEmpty());
     EXPECT_EQ(Cache().FPictureFile, UpperGerman(Line(QStringLiteral("logo.png")).mid(10)));
     EXPECT_EQ(Cache().Picture().size(), QSize(400, 300));

@@ -19,8 +19,8 @@ namespace {
 struct Preview : TReportEngine {
     Preview() {
         ResetReport();
-        FScreenPxPerMm = 96 / 25.4;
-        FZoom = 80;
+        SetScreenPxPerMm(96 / 25.4);
+        SetZoom(80);
     }
     // Stores the lines and draws page Page.
     std::unique_ptr<RecordingCanvas> Draw(const QStringList& Lines, int Page = 0) {
@@ -30,7 +30,7 @@ struct Preview : TReportEngine {
     }
     std::unique_ptr<RecordingCanvas> Redraw(int Page = 0) {
         auto c = std::make_unique<RecordingCanvas>();
-        FCurrentPage = Page;
+        SetCurrentPage(Page);
         RenderPage(Page, c.get());
         return c;
     }
@@ -53,8 +53,8 @@ TEST(ReportRendering, PreviewPixelsAt96DpiAnd80Percent) {
 TEST(ReportRendering, PrinterPixelsHaveNoPreviewShift) {
     for (const char* line : {"LH010", "T+Hello"}) {
         Preview r;
-        r.FPrinting = true;
-        r.FPrinterPxPerMm = 600 / 25.4;
+        r.SetTarget(TOutputTarget::Printer);
+        r.SetPrinterPxPerMm(600 / 25.4);
         auto c = r.Draw({QLatin1String(line)});
         EXPECT_EQ(c->Ops.first(), QStringLiteral("Font 'Arial' 10pt 600dpi"));
         if (line[0] == 'L')
@@ -66,7 +66,7 @@ TEST(ReportRendering, PrinterPixelsHaveNoPreviewShift) {
 
 TEST(ReportRendering, FontSizeIsRoundedAfterZooming) {
     Preview r;
-    r.FZoom = 60;
+    r.SetZoom(60);
     auto c = r.Draw({"ZE008   Arial", "ZE012b  "});
     // 8 points at 60 % are 4.8, drawn at 5; an empty name keeps the face.
     EXPECT_THAT(c->Only("Font"),
@@ -213,9 +213,9 @@ TEST(ReportRendering, HeaderFooterAndPageNumber) {
 
 TEST(ReportRendering, LandscapeFooterStartsAt200) {
     Preview r;
-    r.FLandscape = true;
+    r.SetLandscape(true);
     auto c = r.Draw({"F+", "T+F", "F-"});
-    EXPECT_EQ(r.FPageHeight, 210);
+    EXPECT_EQ(r.PageHeight(), 210);
     EXPECT_THAT(c->Only("Text"), ElementsAre(QStringLiteral("Text 33,606 F")));
 }
 
@@ -241,17 +241,17 @@ TEST(ReportRendering, BarcodeParametersAndMailFields) {
         SCOPED_TRACE(k.Line);
         Preview r;
         r.Draw({k.Line});
-        EXPECT_EQ(r.FBarcodeType, k.Type);
-        EXPECT_DOUBLE_EQ(r.FBarcodeHeight, k.Height);
-        EXPECT_DOUBLE_EQ(r.FBarcodeModule, k.Module);
-        EXPECT_EQ(r.FBarcodeAngle, k.Angle);
+        EXPECT_EQ(r.BarcodeType(), k.Type);
+        EXPECT_DOUBLE_EQ(r.BarcodeHeight(), k.Height);
+        EXPECT_DOUBLE_EQ(r.BarcodeModule(), k.Module);
+        EXPECT_EQ(r.BarcodeAngle(), k.Angle);
     }
     Preview m;
     m.Draw({"EMSAich@example.org", "EMSUMessung", "EMDAdu@example.org", "EMAM4", "EMsuklein"});
-    EXPECT_EQ(m.FMailSender, QStringLiteral("ich@example.org"));
-    EXPECT_EQ(m.FMailSubject, QStringLiteral("Messung"));
-    EXPECT_EQ(m.FMailRecipient, QStringLiteral("du@example.org"));
-    EXPECT_EQ(m.FMailMode, 4);
+    EXPECT_EQ(m.MailSender(), QStringLiteral("ich@example.org"));
+    EXPECT_EQ(m.MailSubject(), QStringLiteral("Messung"));
+    EXPECT_EQ(m.MailRecipient(), QStringLiteral("du@example.org"));
+    EXPECT_EQ(m.MailMode(), 4);
 }
 
 // What the renderer hands on for pictures, barcodes and the text grid.
@@ -267,13 +267,13 @@ struct Seen : TReportGraphics, TTextCellWriter {
                      .arg(H)
                      .arg(C != nullptr)
                      .arg(K, 0, 'f', 3);
-        EXPECT_EQ(R.FPosX, X);
+        EXPECT_EQ(R.PosX(), X);
     }
     void DrawBarcode(TReportEngine& R, TReportCanvas* C, double, const QString& Text) override {
         Calls << QStringLiteral("Barcode %1 at %2,%3 canvas:%4")
                      .arg(Text)
-                     .arg(R.FPosX)
-                     .arg(R.FPosY)
+                     .arg(R.PosX())
+                     .arg(R.PosY())
                      .arg(C != nullptr);
     }
     void WriteTextCell(TReportEngine& R, int Mode, const QString& Text, double X, double Y,
@@ -284,14 +284,14 @@ struct Seen : TReportGraphics, TTextCellWriter {
                      .arg(X, 0, 'f', 1)
                      .arg(Y, 0, 'f', 1)
                      .arg(Width)
-                     .arg(R.FTextLine);
+                     .arg(R.TextLine());
     }
 };
 
 TEST(ReportRendering, PicturesAndBarcodesKeepThePosition) {
     Preview r;
     Seen seen;
-    r.FGraphics = &seen;
+    r.SetGraphics(&seen);
     auto c = r.Draw({"X+005", "PC10000500logo.png", "BC12345", "LH000"});
     EXPECT_THAT(seen.Calls, ElementsAre(QStringLiteral("Picture logo.png 15,10 100x50 canvas:1 K:3.024"),
                                         QStringLiteral("Barcode 12345 at 15,10 canvas:1")));
@@ -301,9 +301,9 @@ TEST(ReportRendering, PicturesAndBarcodesKeepThePosition) {
 TEST(ReportRendering, TextModeHandsCellsToTheGridAndDrawsNothing) {
     Preview r;
     Seen seen;
-    r.FTextCellWriter = &seen;
-    r.FGraphics = &seen;
-    r.FTextMode = true;
+    r.SetTextCellWriter(&seen);
+    r.SetGraphics(&seen);
+    r.SetTarget(TOutputTarget::MailText);
     for (const char* line : {"T+Hello", "TL030abc", "TR020x", "TM010y", "PN", "LH050", "NL", "T+z", "YY100",
                              "TC255", "TL010q", "PC00100010bild.png", "ZE020   Arial"})
         r.AddCommand(QLatin1String(line));
@@ -329,8 +329,8 @@ TEST(ReportRendering, TextModeHandsCellsToTheGridAndDrawsNothing) {
 TEST(ReportRendering, TextLineCountsPagesOfTheSheetHeight) {
     Preview r;
     Seen seen;
-    r.FTextCellWriter = &seen;
-    r.FTextMode = true;
+    r.SetTextCellWriter(&seen);
+    r.SetTarget(TOutputTarget::MailText);
     r.Draw({"PG", "T+a"}, 1);
     EXPECT_THAT(seen.Calls, ElementsAre(QStringLiteral("Cell 0 'a' x:10.0 y:10.0 w:0 line:72")));
 }

@@ -74,11 +74,11 @@ TEST_F(ReportFileTest, SaveLoadSaveKeepsEveryLineInOrder) {
 
     Fresh loaded;
     Load(loaded, "a.pmt");
-    EXPECT_EQ(loaded.FLastPage, 1);
-    EXPECT_TRUE(loaded.FTitle.isEmpty());
-    EXPECT_EQ(loaded.FCaption, QStringLiteral("AUSGABE"));
-    EXPECT_EQ(loaded.FHeaderLines, (QStringList{QStringLiteral("T+Kopf ä")}));
-    EXPECT_EQ(loaded.FFooterLines, (QStringList{QStringLiteral("T+Fuß €")}));
+    EXPECT_EQ(loaded.LastPage(), 1);
+    EXPECT_TRUE(loaded.Title().isEmpty());
+    EXPECT_EQ(loaded.Caption(), QStringLiteral("AUSGABE"));
+    EXPECT_EQ(loaded.HeaderLines(), (QStringList{QStringLiteral("T+Kopf ä")}));
+    EXPECT_EQ(loaded.FooterLines(), (QStringList{QStringLiteral("T+Fuß €")}));
     // Loading stores through the engine again, so each page gets its opening lines once
     // more before the file's own; the file's "TD    " on page 0 is now the body's last
     // cell frame line, which the next page starts with.
@@ -108,12 +108,12 @@ TEST_F(ReportFileTest, AnyLineEndLoadsTheSameLines) {
         testutil::WriteAll(Path("f.pmt"), bytes);
         Fresh r;
         Load(r, "f.pmt");
-        EXPECT_EQ(r.FMailMode, 3);
-        EXPECT_EQ(r.FMailRecipient, QStringLiteral("du@example.org"));
-        EXPECT_EQ(r.FLastPage, 1);
-        EXPECT_EQ(r.FPages[0],
+        EXPECT_EQ(r.MailMode(), 3);
+        EXPECT_EQ(r.MailRecipient(), QStringLiteral("du@example.org"));
+        EXPECT_EQ(r.LastPage(), 1);
+        EXPECT_EQ(r.Page(0),
                   (QStringList{TD4, ZE10, "EMDAdu@example.org", "EMAM3", QStringLiteral("T+ä€"), "NL"}));
-        EXPECT_EQ(r.FPages[1], (QStringList{ZE10, "TD", "T+b"}));
+        EXPECT_EQ(r.Page(1), (QStringList{ZE10, "TD", "T+b"}));
     }
 }
 
@@ -123,19 +123,19 @@ TEST_F(ReportFileTest, LandscapeReportComesBackPortraitWithItsPages) {
         lines << "T+x"
               << "NL";
     Fresh r(lines);
-    ASSERT_TRUE(r.FLandscape);
-    ASSERT_EQ(r.FLastPage, 1); // broken by the landscape height
-    const int onSecond = int(r.FPages[1].count("T+x"));
+    ASSERT_TRUE(r.Landscape());
+    ASSERT_EQ(r.LastPage(), 1); // broken by the landscape height
+    const int onSecond = int(r.Page(1).count("T+x"));
     Save(r, "quer.pmt");
 
     Fresh loaded;
     Load(loaded, "quer.pmt");
-    EXPECT_FALSE(loaded.FLandscape);
-    EXPECT_EQ(loaded.FPageHeight, 297);
+    EXPECT_FALSE(loaded.Landscape());
+    EXPECT_EQ(loaded.PageHeight(), 297);
     // The portrait height would hold all of it on one page; the file's page end keeps two.
-    EXPECT_EQ(loaded.FLastPage, 1);
-    EXPECT_EQ(loaded.FPages[1].count("T+x"), onSecond);
-    EXPECT_EQ(loaded.FPages[0].count("T+x"), 45 - onSecond);
+    EXPECT_EQ(loaded.LastPage(), 1);
+    EXPECT_EQ(loaded.Page(1).count("T+x"), onSecond);
+    EXPECT_EQ(loaded.Page(0).count("T+x"), 45 - onSecond);
 }
 
 TEST_F(ReportFileTest, PagesBeyondTheLastGoOntoIt) {
@@ -145,9 +145,9 @@ TEST_F(ReportFileTest, PagesBeyondTheLastGoOntoIt) {
     testutil::WriteAll(Path("lang.pmt"), bytes);
     Fresh r;
     Load(r, "lang.pmt");
-    EXPECT_EQ(r.FLastPage, ReportMaxPage);
-    EXPECT_EQ(r.FPages[199].filter(QStringLiteral("T+")), (QStringList{"T+Seite 199"}));
-    EXPECT_EQ(r.FPages[200].filter(QStringLiteral("T+")),
+    EXPECT_EQ(r.LastPage(), ReportMaxPage);
+    EXPECT_EQ(r.Page(199).filter(QStringLiteral("T+")), (QStringList{"T+Seite 199"}));
+    EXPECT_EQ(r.Page(200).filter(QStringLiteral("T+")),
               (QStringList{"T+Seite 200", "T+Seite 201", "T+Seite 202", "T+Seite 203", "T+Seite 204"}));
     const QByteArray saved = Save(r, "wieder.pmt");
     EXPECT_EQ(saved.count("PG\r\n"), 201);
@@ -160,7 +160,7 @@ TEST_F(ReportFileTest, MissingFileIsAnErrorAndStoresNothing) {
     QString error;
     EXPECT_FALSE(LoadReportFile(r, Path("fehlt.pmt"), error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(r.FPages[0], (QStringList{TD4, ZE10}));
+    EXPECT_EQ(r.Page(0), (QStringList{TD4, ZE10}));
 }
 
 namespace {

@@ -23,18 +23,18 @@ struct Fresh : TReportEngine {
 
 TEST(ReportStoring, NewReportHoldsOnlyItsStartLines) {
     Fresh r;
-    EXPECT_EQ(r.FPages[0], (QStringList{TD4, ZE10}));
+    EXPECT_EQ(r.Page(0), (QStringList{TD4, ZE10}));
     for (int p = 1; p <= ReportMaxPage; ++p)
-        EXPECT_TRUE(r.FPages[std::size_t(p)].isEmpty());
-    EXPECT_EQ(r.FLastPage, 0);
-    EXPECT_EQ(r.FCaption, QStringLiteral("AUSGABE"));
-    EXPECT_FALSE(r.FLandscape);
-    EXPECT_EQ(r.FPageHeight, 297);
-    EXPECT_EQ(r.FMarginLeft, 10);
-    EXPECT_EQ(r.FMarginTop, 10);
-    EXPECT_EQ(r.FMarginBottom, 10);
-    EXPECT_EQ(r.FPosY, 10);
-    EXPECT_EQ(r.FSection, secBody);
+        EXPECT_TRUE(r.Page(p).isEmpty());
+    EXPECT_EQ(r.LastPage(), 0);
+    EXPECT_EQ(r.Caption(), QStringLiteral("AUSGABE"));
+    EXPECT_FALSE(r.Landscape());
+    EXPECT_EQ(r.PageHeight(), 297);
+    EXPECT_EQ(r.MarginLeft(), 10);
+    EXPECT_EQ(r.MarginTop(), 10);
+    EXPECT_EQ(r.MarginBottom(), 10);
+    EXPECT_EQ(r.PosY(), 10);
+    EXPECT_EQ(r.Section(), secBody);
     for (int s = 1; s <= 3; ++s) {
         EXPECT_NEAR(r.Style(s).LineHeight, 4.594, 0.001);
         EXPECT_EQ(r.Style(s).FontCommand, ZE10);
@@ -42,10 +42,10 @@ TEST(ReportStoring, NewReportHoldsOnlyItsStartLines) {
         EXPECT_EQ(r.Style(s).TextBackColor, 0xFFFFFF);
         EXPECT_EQ(r.Style(s).FillColor, 0xC0C0C0);
     }
-    EXPECT_EQ(r.FBarcodeType, 1);
-    EXPECT_EQ(r.FBarcodeHeight, 10);
-    EXPECT_EQ(r.FBarcodeModule, 0.4);
-    EXPECT_EQ(r.FMailMode, 0);
+    EXPECT_EQ(r.BarcodeType(), 1);
+    EXPECT_EQ(r.BarcodeHeight(), 10);
+    EXPECT_EQ(r.BarcodeModule(), 0.4);
+    EXPECT_EQ(r.MailMode(), 0);
 }
 
 TEST(ReportStoring, ResetForgetsThePreviousReport) {
@@ -53,17 +53,17 @@ TEST(ReportStoring, ResetForgetsThePreviousReport) {
     feed(r, {"TIalt", "ORL", "H+", "T+k", "H-", "MT030", "ZE012   Arial", "EMDAa@b", "EMAM2", "T+x", "PG",
              "T+y"});
     r.ResetReport();
-    EXPECT_EQ(r.FPages[0], (QStringList{TD4, ZE10}));
-    EXPECT_TRUE(r.FPages[1].isEmpty());
-    EXPECT_TRUE(r.FHeaderLines.isEmpty());
-    EXPECT_EQ(r.FLastPage, 0);
-    EXPECT_TRUE(r.FTitle.isEmpty());
-    EXPECT_FALSE(r.FLandscape);
-    EXPECT_EQ(r.FMarginTop, 10);
-    EXPECT_EQ(r.FBodyTop, 10);
+    EXPECT_EQ(r.Page(0), (QStringList{TD4, ZE10}));
+    EXPECT_TRUE(r.Page(1).isEmpty());
+    EXPECT_TRUE(r.HeaderLines().isEmpty());
+    EXPECT_EQ(r.LastPage(), 0);
+    EXPECT_TRUE(r.Title().isEmpty());
+    EXPECT_FALSE(r.Landscape());
+    EXPECT_EQ(r.MarginTop(), 10);
+    EXPECT_EQ(r.BodyTop(), 10);
     EXPECT_EQ(r.Style(secBody).FontCommand, ZE10);
-    EXPECT_TRUE(r.FMailRecipient.isEmpty());
-    EXPECT_EQ(r.FMailMode, 0);
+    EXPECT_TRUE(r.MailRecipient().isEmpty());
+    EXPECT_EQ(r.MailMode(), 0);
 }
 
 struct StoreCase {
@@ -110,9 +110,9 @@ TEST(ReportStoring, LinesGoToTheirPages) {
         Fresh r;
         feed(r, c.Lines);
         for (std::size_t p = 0; p < c.Pages.size(); ++p)
-            EXPECT_EQ(r.FPages[p], c.Pages[p]) << "page " << p;
-        EXPECT_TRUE(r.FPages[c.Pages.size()].isEmpty());
-        EXPECT_EQ(r.FLastPage, c.LastPage);
+            EXPECT_EQ(r.Page(p), c.Pages[p]) << "page " << p;
+        EXPECT_TRUE(r.Page(c.Pages.size()).isEmpty());
+        EXPECT_EQ(r.LastPage(), c.LastPage);
     }
 }
 
@@ -120,23 +120,23 @@ TEST(ReportStoring, BlocksTakeTheirLinesAndEachOpeningClearsItsBlock) {
     Fresh r;
     feed(r, {"H+", "T+alt", "H-", "H+", "T+Kopf", "NL", "H-", "S+", "T+Folge", "S-", "F+", "T+Fuss", "YY300",
              "F-"});
-    EXPECT_EQ(r.FHeaderLines, (QStringList{"T+Kopf", "NL"}));
-    EXPECT_EQ(r.FFollowHeaderLines, (QStringList{"T+Folge"}));
-    EXPECT_EQ(r.FFooterLines, (QStringList{"T+Fuss", "YY300"}));
+    EXPECT_EQ(r.HeaderLines(), (QStringList{"T+Kopf", "NL"}));
+    EXPECT_EQ(r.FollowHeaderLines(), (QStringList{"T+Folge"}));
+    EXPECT_EQ(r.FooterLines(), (QStringList{"T+Fuss", "YY300"}));
     // The header's "NL" advances by the body's line height.
-    EXPECT_NEAR(r.FBodyTop, 10 + LH10, 1e-9);
+    EXPECT_NEAR(r.BodyTop(), 10 + LH10, 1e-9);
     // An empty follow-page header leaves the later pages' body at the top margin.
-    EXPECT_EQ(r.FFollowBodyTop, 10);
+    EXPECT_EQ(r.FollowBodyTop(), 10);
     // Nothing in the footer breaks a page, and "F-" returns to the body top.
-    EXPECT_EQ(r.FReceivePage, 0);
-    EXPECT_NEAR(r.FPosY, r.FBodyTop, 1e-9);
+    EXPECT_EQ(r.ReceivePage(), 0);
+    EXPECT_NEAR(r.PosY(), r.BodyTop(), 1e-9);
 }
 
 TEST(ReportStoring, UnclosedHeaderKeepsTakingLines) {
     Fresh r;
     feed(r, {"H+", "T+a", "S+", "T+b"});
-    EXPECT_EQ(r.FHeaderLines, (QStringList{"T+a", "T+b"}));
-    EXPECT_TRUE(r.FFollowHeaderLines.isEmpty());
+    EXPECT_EQ(r.HeaderLines(), (QStringList{"T+a", "T+b"}));
+    EXPECT_TRUE(r.FollowHeaderLines().isEmpty());
 }
 
 struct EstimateCase {
@@ -165,7 +165,7 @@ TEST(ReportStoring, PositionEstimate) {
         SCOPED_TRACE(c.Name);
         Fresh r;
         feed(r, c.Lines);
-        EXPECT_NEAR(r.FPosY, c.PosY, 1e-9);
+        EXPECT_NEAR(r.PosY(), c.PosY, 1e-9);
     }
 }
 
@@ -192,12 +192,12 @@ int linesOnFirstPage(const QStringList& prefix) {
     Fresh r;
     feed(r, prefix);
     int n = 0;
-    while (r.FReceivePage == 0 && n < 1000) {
+    while (r.ReceivePage() == 0 && n < 1000) {
         r.AddCommand(QStringLiteral("NL"));
         ++n;
     }
-    EXPECT_EQ(r.FPages[0].last(), QStringLiteral("NL")) << "the breaking line stays on its page";
-    EXPECT_EQ(r.FPages[1], (QStringList{ZE10, "TD"}));
+    EXPECT_EQ(r.Page(0).last(), QStringLiteral("NL")) << "the breaking line stays on its page";
+    EXPECT_EQ(r.Page(1), (QStringList{ZE10, "TD"}));
     return n;
 }
 
@@ -213,85 +213,85 @@ TEST(ReportStoring, AutomaticBreakFollowsThePageHeight) {
 TEST(ReportStoring, AutomaticBreakStartsTheBodyAtTheFollowHeaderEnd) {
     Fresh r;
     feed(r, {"H+", "NL", "NL", "H-", "S+", "NL", "S-"});
-    EXPECT_NEAR(r.FBodyTop, 10 + 2 * LH10, 1e-9);
-    EXPECT_NEAR(r.FFollowBodyTop, 10 + LH10, 1e-9);
-    EXPECT_NEAR(r.FPosY, r.FBodyTop, 1e-9);
-    while (r.FReceivePage == 0)
+    EXPECT_NEAR(r.BodyTop(), 10 + 2 * LH10, 1e-9);
+    EXPECT_NEAR(r.FollowBodyTop(), 10 + LH10, 1e-9);
+    EXPECT_NEAR(r.PosY(), r.BodyTop(), 1e-9);
+    while (r.ReceivePage() == 0)
         r.AddCommand(QStringLiteral("NL"));
-    EXPECT_NEAR(r.FPosY, 10 + LH10, 1e-9);
+    EXPECT_NEAR(r.PosY(), 10 + LH10, 1e-9);
 }
 
 TEST(ReportStoring, AutomaticBreaksStopAfterPage200) {
     Fresh r;
     for (int i = 0; i < 13000; ++i)
         feed(r, {"T+x", "NL"});
-    EXPECT_EQ(r.FLastPage, 200);
-    EXPECT_EQ(r.FReceivePage, 201);
-    EXPECT_FALSE(r.FPages[200].isEmpty());
+    EXPECT_EQ(r.LastPage(), 200);
+    EXPECT_EQ(r.ReceivePage(), 201);
+    EXPECT_FALSE(r.Page(200).isEmpty());
     // Drawing lines are dropped now, structural codes still act.
-    const QStringList page200 = r.FPages[200];
+    const QStringList page200 = r.Page(200);
     feed(r, {"EMAM3", "T+weg", "PG", "TIEnde", "ORL", "H+", "T+kopf"});
-    EXPECT_EQ(r.FPages[200], page200);
-    EXPECT_EQ(r.FMailMode, 0);
-    EXPECT_EQ(r.FCaption, QStringLiteral("Ausgabe - Ende"));
-    EXPECT_TRUE(r.FLandscape);
-    EXPECT_TRUE(r.FInHeader);
-    EXPECT_TRUE(r.FHeaderLines.isEmpty());
+    EXPECT_EQ(r.Page(200), page200);
+    EXPECT_EQ(r.MailMode(), 0);
+    EXPECT_EQ(r.Caption(), QStringLiteral("Ausgabe - Ende"));
+    EXPECT_TRUE(r.Landscape());
+    EXPECT_TRUE(r.InHeader());
+    EXPECT_TRUE(r.HeaderLines().isEmpty());
 }
 
 TEST(ReportStoring, PgBeyondPage200StaysOnPage200UntilTheEstimateBreaksIt) {
     Fresh r;
     for (int i = 0; i < 250; ++i)
         feed(r, {QStringLiteral("T+p%1").arg(i), "PG"});
-    EXPECT_EQ(r.FLastPage, 200);
-    EXPECT_EQ(r.FReceivePage, 200);
-    const QStringList& last = r.FPages[200];
+    EXPECT_EQ(r.LastPage(), 200);
+    EXPECT_EQ(r.ReceivePage(), 200);
+    const QStringList& last = r.Page(200);
     EXPECT_TRUE(last.contains(QStringLiteral("T+p200")));
     EXPECT_TRUE(last.contains(QStringLiteral("T+p249")));
-    EXPECT_FALSE(r.FPages[199].contains(QStringLiteral("T+p200")));
+    EXPECT_FALSE(r.Page(199).contains(QStringLiteral("T+p200")));
     // Every "PG" there adds the page start lines once more.
     EXPECT_EQ(last.count(ZE10), 51);
-    while (r.FReceivePage == 200)
+    while (r.ReceivePage() == 200)
         r.AddCommand(QStringLiteral("NL"));
-    const qsizetype size = r.FPages[200].size();
+    const qsizetype size = r.Page(200).size();
     r.AddCommand(QStringLiteral("T+weg"));
-    EXPECT_EQ(r.FPages[200].size(), size);
+    EXPECT_EQ(r.Page(200).size(), size);
 }
 
 TEST(ReportStoring, TitleIsCutTo200Characters) {
     Fresh r;
     const QString title = QString(150, u'a') + QString(100, u'b');
     r.AddCommand(QStringLiteral("TI") + title);
-    EXPECT_EQ(r.FTitle, title.left(200));
-    EXPECT_EQ(r.FCaption, QStringLiteral("Ausgabe - ") + title.left(200));
+    EXPECT_EQ(r.Title(), title.left(200));
+    EXPECT_EQ(r.Caption(), QStringLiteral("Ausgabe - ") + title.left(200));
 }
 
 TEST(ReportStoring, Orientation) {
     Fresh r;
     r.AddCommand(QStringLiteral("ORl"));
-    EXPECT_TRUE(r.FLandscape);
-    EXPECT_EQ(r.FPageHeight, 210);
-    EXPECT_EQ(r.FPageWidth, 297);
+    EXPECT_TRUE(r.Landscape());
+    EXPECT_EQ(r.PageHeight(), 210);
+    EXPECT_EQ(r.PageWidth(), 297);
     r.AddCommand(QStringLiteral("ORX"));
-    EXPECT_TRUE(r.FLandscape);
+    EXPECT_TRUE(r.Landscape());
     r.AddCommand(QStringLiteral("orP"));
-    EXPECT_FALSE(r.FLandscape);
-    EXPECT_EQ(r.FPageHeight, 297);
+    EXPECT_FALSE(r.Landscape());
+    EXPECT_EQ(r.PageHeight(), 297);
 }
 
 TEST(ReportStoring, MailLines) {
     Fresh r;
     feed(r, {"emDAhans@example.org", "EMAM3"});
-    EXPECT_EQ(r.FMailRecipient, QStringLiteral("hans@example.org"));
-    EXPECT_EQ(r.FMailMode, 3);
+    EXPECT_EQ(r.MailRecipient(), QStringLiteral("hans@example.org"));
+    EXPECT_EQ(r.MailMode(), 3);
     // The two letters after the code are compared as they stand.
     Fresh s;
     feed(s, {"EMdahans@example.org", "EMam3", "EMSAich@example.org"});
-    EXPECT_TRUE(s.FMailRecipient.isEmpty());
-    EXPECT_EQ(s.FMailMode, 0);
+    EXPECT_TRUE(s.MailRecipient().isEmpty());
+    EXPECT_EQ(s.MailMode(), 0);
     // Sender and subject are known only once the page is drawn.
-    EXPECT_TRUE(s.FMailSender.isEmpty());
-    EXPECT_EQ(s.FPages[0].size(), 5);
+    EXPECT_TRUE(s.MailSender().isEmpty());
+    EXPECT_EQ(s.Page(0).size(), 5);
 }
 
 } // namespace

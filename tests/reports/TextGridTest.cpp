@@ -13,13 +13,8 @@ QStringList MailText(const QStringList& Lines) {
     r.ResetReport();
     for (const QString& l : Lines)
         r.AddCommand(l);
-    r.FTextMode = true;
-    r.FTextLines.clear();
-    for (int page = 0; page <= r.FLastPage; ++page) {
-        r.FCurrentPage = page;
-        r.RenderPage(page, nullptr);
-    }
-    return r.FTextLines;
+    TReportLoop loop;
+    return r.RenderMailText(loop);
 }
 
 QString Blanks(int n) {

@@ -16,7 +16,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QThread>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -196,6 +198,9 @@ QPoint NativePoint(const QWidget* w, QPoint local) {
 }
 
 bool ClickNative(QPoint native, int button) {
+    // "mousemove --sync" waits for the pointer to move, for ever when it is already
+    // there (a second click on the same spot): step beside the point first.
+    xdotool({QStringLiteral("mousemove"), QString::number(native.x() + 1), QString::number(native.y() + 1)});
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(native.x()),
                     QString::number(native.y()), QStringLiteral("click"), QString::number(button)});
 }
@@ -240,8 +245,28 @@ QString Screenshot(const QString& name) {
 QStringList FitProblems(const QWidget* top) {
     QStringList problems;
     const QRect screen = top->screen() ? top->screen()->availableGeometry() : QRect();
-    const QRect frame = top->frameGeometry();
-    if (screen.isValid() && !screen.contains(frame))
+    // A form inside another window (a child of the main window's client area) has no
+    // frame of its own: its place on the screen, and it must show whole in its window.
+    const QRect frame =
+        top->isWindow() ? top->frameGeometry() : QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
+    if (!top->isWindow()) {
+        const QWidget* window = top->window();
+        const QRect inWindow(top->mapTo(window, QPoint(0, 0)), top->size());
+        if (!window->rect().contains(inWindow))
+            problems << QStringLiteral("%1: %2x%3 at %4,%5 beyond its window %6 (%7x%8)")
+                            .arg(describe(top))
+                            .arg(top->width())
+                            .arg(top->height())
+                            .arg(inWindow.x())
+                            .arg(inWindow.y())
+                            .arg(describe(window))
+                            .arg(window->width())
+                            .arg(window->height());
+    }
+    // At a scale factor the window manager's frame, measured in the X server's pixels,
+    // comes back rounded: a maximised window may seem one pixel larger than the screen.
+    const int slack = ScaleFactor() > 1.0 ? 1 : 0;
+    if (screen.isValid() && !screen.adjusted(-slack, -slack, slack, slack).contains(frame))
         problems << QStringLiteral("%1: frame %2,%3 %4x%5 beyond the screen %6x%7")
                         .arg(describe(top))
                         .arg(frame.x())
@@ -274,12 +299,35 @@ QStringList FitProblems(const QWidget* top) {
                 needed =
                     widest + 2 * l->margin() + l->contentsMargins().left() + l->contentsMargins().right();
             }
-        } else if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QCheckBox*>(w) ||
-                   qobject_cast<const QRadioButton*>(w)) {
+        } else if (auto* p = qobject_cast<const QPushButton*>(w)) {
+            // The caption and the style's margins; not the size hint, in which some styles
+            // give every captioned button a minimum width of its own.
+            if (!p->text().isEmpty()) {
+                text = visibleText(p->text());
+                const QStyle* st = p->style();
+                needed = p->fontMetrics().horizontalAdvance(text) +
+                         2 * st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, p) +
+                         2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, p);
+                if (!p->icon().isNull()) needed += p->iconSize().width() + 4;
+            }
+        } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
             auto* b = static_cast<const QAbstractButton*>(w);
             if (!b->text().isEmpty()) {
                 text = visibleText(b->text());
                 needed = b->minimumSizeHint().width();
+            }
+        } else if (auto* t = qobject_cast<const QToolButton*>(w)) {
+            // A caption beside or under a picture, or alone; a picture button has none.
+            const bool pictureOnly = t->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+                                     t->toolButtonStyle() == Qt::ToolButtonFollowStyle;
+            if (!t->text().isEmpty() && (!pictureOnly || t->icon().isNull())) {
+                text = visibleText(t->text());
+                int widest = 0;
+                for (const QString& line : text.split(QLatin1Char('\n')))
+                    widest = std::max(widest, t->fontMetrics().horizontalAdvance(line));
+                needed = widest + 2;
+                if (t->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !t->icon().isNull())
+                    needed += t->iconSize().width() + 4;
             }
         } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
             if (!g->title().isEmpty()) {
@@ -288,10 +336,12 @@ QStringList FitProblems(const QWidget* top) {
             }
         } else if (auto* h = qobject_cast<const QHeaderView*>(w)) {
             if (h->orientation() == Qt::Horizontal && h->model()) {
+                // The style draws a title inside a margin on either side.
+                const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
                 for (int i = 0; i < h->count(); ++i) {
                     if (h->isSectionHidden(i)) continue;
                     const QString title = h->model()->headerData(i, Qt::Horizontal).toString();
-                    const int wanted = h->fontMetrics().horizontalAdvance(title) + 6;
+                    const int wanted = h->fontMetrics().horizontalAdvance(title) + 2 * margin;
                     if (wanted > h->sectionSize(i))
                         problems << QStringLiteral("%1: column title \"%2\" needs %3 px, has %4")
                                         .arg(describe(h->parentWidget() ? h->parentWidget() : h), title)

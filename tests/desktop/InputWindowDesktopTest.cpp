@@ -1,0 +1,136 @@
+// The input window on a managed desktop: Return presses nothing, the window comes back
+// where it stood, and it fits the screen.
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/link/InputState.h"
+#include "acquisition/link/Serial.h"
+
+#include "tests/support/Desktop.h"
+#include "tests/support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace desktop = testutil::desktop;
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+
+namespace {
+
+struct InputWindowDesktop : ::testing::Test {
+    QTemporaryDir prog;
+    testutil::PtyPair pty;
+    std::unique_ptr<TFormEingang> form;
+
+    void SetUp() override {
+        ASSERT_TRUE(desktop::Active());
+        ASSERT_TRUE(pty.Start());
+        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        InitProgramPaths(prog.filePath("kovin"));
+        ResetSettingsToInitial();
+        ResetInputState();
+        testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
+        form = std::make_unique<TFormEingang>();
+    }
+    void TearDown() override {
+        form.reset();
+        qunsetenv("KOVIN_COMPORT_TABLE");
+    }
+    void showAndWait() {
+        form->show();
+        ASSERT_TRUE(desktop::WaitForActive(form.get()));
+        ASSERT_TRUE(desktop::WaitForFrame(form.get()));
+    }
+};
+
+TEST_F(InputWindowDesktop, ReturnPressesNothing) {
+    ASSERT_TRUE(form->Serial()->Active);
+    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+    }
+    showAndWait();
+    testutil::RawEnd analyser(pty.Far());
+    ASSERT_EQ(analyser.ReceiveUntil(" "), " ");
+    const int ports = form->EditComport->count();
+    // Any box a pressed button would open is answered, and counted.
+    auto box = testutil::ClickInNextModal("OK", 30000);
+    int value = 100;
+    for (QWidget* w : std::initializer_list<QWidget*>{form->EditComport, form->EditGeraet, form->EditBaudrate,
+                                                      form->Memo1, form->cbStop, form->cmbListVX2400,
+                                                      form->BtIntegralDownload, form->btnTcpOff}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->setFocus();
+        ASSERT_TRUE(testutil::WaitFor([w] { return w->hasFocus(); }));
+        ASSERT_TRUE(desktop::Key("Return"));
+        // The line sent after the key shows that the key was handled and data still flows.
+        ++value;
+        analyser.Send("051G " + QByteArray::number(value) + " \r");
+        ASSERT_TRUE(testutil::WaitFor([&] { return MeasuredValues.Values[chO2] == value; }))
+            << MeasuredValues.Values[chO2];
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->Serial()->Active);
+        EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
+        EXPECT_EQ(form->EditComport->count(), ports);
+        EXPECT_EQ(form->EditComport->currentText(), "Com5");
+        EXPECT_FALSE(form->cbStop->isChecked());
+    }
+    EXPECT_FALSE(box->Seen) << box->Text.toStdString();
+    EXPECT_FALSE(analyser.Receive(200).contains("W904"));
+}
+
+TEST_F(InputWindowDesktop, ComesBackWhereItStoodAndFits) {
+    QList<QRect> frames;
+    QList<QPoint> frameTops;
+    for (int showing = 1; showing <= 3; ++showing) {
+        SCOPED_TRACE(showing);
+        showAndWait();
+        // The window manager may still move it once after the frame appears.
+        QRect last;
+        ASSERT_TRUE(testutil::WaitFor([&] {
+            const QRect now = form->frameGeometry();
+            const bool settled = now == last;
+            last = now;
+            testutil::Spin(50);
+            return settled && now == form->frameGeometry();
+        }));
+        // Where the user sees it: the client area on the X screen, and the frame.
+        frames << QRect(desktop::NativePoint(form.get(), QPoint(0, 0)), form->size());
+        frameTops << form->frameGeometry().topLeft();
+        if (showing == 1) {
+            EXPECT_TRUE(desktop::FitProblems(form.get()).isEmpty())
+                << desktop::FitProblems(form.get()).join('\n').toStdString();
+            const QRect screen = form->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(form->frameGeometry())) << desktop::Name().toStdString();
+            EXPECT_LE((form->frameGeometry().center() - screen.center()).manhattanLength(), 4);
+            for (QWidget* w : std::initializer_list<QWidget*>{form->BtExit, form->BtHilfe, form->cbStop,
+                                                              form->BTSave, form->cmbListVX2400})
+                EXPECT_TRUE(w->isVisible() && screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+                    << w->objectName().toStdString();
+            EXPECT_FALSE(desktop::Screenshot(QStringLiteral("input-window")).isEmpty());
+        }
+        form->close();
+        ASSERT_TRUE(testutil::WaitFor([&] { return !form->isVisible(); }));
+        testutil::Spin(100);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    EXPECT_EQ(frames[0], frames[2]);
+    // Qt rounds the frame's half pixels at scale 2.
+    EXPECT_LE((frameTops[0] - frameTops[2]).manhattanLength(), 1);
+}
+
+} // namespace

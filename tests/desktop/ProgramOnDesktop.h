@@ -1,0 +1,115 @@
+#pragma once
+// The whole program on the test desktop: its folder with the shipped files in a
+// temporary place (also the working folder, where the language and terms files are
+// looked for), its forms made in the order the program makes them, the main window
+// shown maximised.
+#include "acquisition/core/Settings.h"
+#include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormGlobal.h"
+#include "acquisition/forms/Formlang.h"
+#include "acquisition/forms/FormMail.h"
+#include "acquisition/forms/FormMain.h"
+#include "acquisition/forms/FormPrint.h"
+#include "acquisition/forms/FormProfildialog.h"
+#include "acquisition/forms/FormProfile.h"
+#include "acquisition/forms/FormTCP.h"
+#include "acquisition/forms/MailAssistant.h"
+#include "acquisition/forms/TableWindow.h"
+#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/InputState.h"
+#include "platform/dbf/DbfTable.h"
+
+#include "tests/support/Desktop.h"
+#include "tests/support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class ProgramOnDesktop : public ::testing::Test {
+protected:
+    QTemporaryDir Prog, Data;
+    testutil::PtyPair Pty;
+    QString OldDir;
+
+    void SetUp() override {
+        ASSERT_TRUE(testutil::desktop::Active()) << "needs the test desktop";
+        ASSERT_TRUE(Pty.Start());
+        qputenv("KOVIN_COMPORT_TABLE", Pty.WriteTable(5).toLocal8Bit());
+        for (const char* f : {"file.new", "Profile.ADT", "Deu_Kovin.lng", "Eng_Kovin.lng", "Disclaim_de.txt",
+                              "Disclaim_en.txt"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KOVIN_BIN_DIR "/") + QLatin1String(f),
+                                    Prog.filePath(QLatin1String(f))))
+                << f;
+        OldDir = QDir::currentPath();
+        QDir::setCurrent(Prog.path());
+        InitProgramPaths(Prog.filePath(QStringLiteral("kovin")));
+        ResetSettingsToInitial();
+        testutil::WriteAll(Prog.filePath(QStringLiteral("Kovin.ini")),
+                           "[Main]\r\nLanguagefile=German.lng\r\n[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
+
+        new TFormMain;
+        FormDongle = new TFormDongle(qApp);
+        new TFormGlobal(qApp);
+        FormMain->LinkToolImages();
+        new TFormProfile(nullptr);
+        new TFormPrint(nullptr);
+        FormPrint->SetMailAssistant(MailAssistant);
+        new TFormlang(nullptr);
+        new TFormMail(nullptr);
+        FormProfildialog = new TFormProfildialog(nullptr);
+        FormDialogs = new TFormDialogs(nullptr);
+        new TFormEingang(nullptr);
+        new TFormTCP(nullptr);
+        ReadSettings();
+        DataPath = Data.path() + QStringLiteral("/");
+    }
+
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal()) w->hide();
+        if (FormMain) FormMain->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        delete FormTCP;
+        delete FormEingang;
+        delete FormDialogs;
+        delete FormProfildialog;
+        delete FormMail;
+        delete Formlang;
+        delete FormPrint;
+        delete FormProfile;
+        delete FormMain;
+        QDir::setCurrent(OldDir);
+        qunsetenv("KOVIN_COMPORT_TABLE");
+    }
+
+    // The main window maximised and active, as the program starts.
+    void ShowMain() {
+        FormMain->showMaximized();
+        ASSERT_TRUE(testutil::desktop::WaitForActive(FormMain));
+        ASSERT_TRUE(testutil::desktop::WaitForFrame(FormMain));
+        ASSERT_TRUE(testutil::WaitFor([] { return FormMain->isMaximized(); }));
+    }
+
+    // Switches the language as the "Sprache" menu does; windows shown after this speak it.
+    static void UseLanguage(bool english) {
+        Formlang->LoadLanguageFile(english ? QStringLiteral("Eng_Kovin.lng")
+                                           : QStringLiteral("Deu_Kovin.lng"));
+        German = !english;
+    }
+
+    // A copy of the template under `name` in the data folder.
+    QString MakeTable(const QString& name) {
+        const QString path = Data.filePath(name);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KOVIN_BIN_DIR "/file.new"), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+};

@@ -1,0 +1,121 @@
+// "Fenster" › "Nebeneinander" and "Überlappend" arrange the child windows inside the
+// main window and leave the main window as it is; no placement larger than the screen
+// is stored, and a stored one that is comes back fitted to the screen.
+#include "tests/desktop/ProgramOnDesktop.h"
+
+#include "acquisition/forms/FormAktuell.h"
+#include "platform/IniFile.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+using namespace testutil::desktop;
+
+class Tiling : public ProgramOnDesktop {
+protected:
+    void OpenTableAndLiveValues() {
+        MakeTable(QStringLiteral("gleich.dbf"));
+        testutil::AnswerNextModal([this](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(Data.filePath("gleich.dbf"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        ASSERT_TRUE(Click(FormMain->BtOpen));
+        ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
+        ASSERT_TRUE(Click(FormMain->BtAnzeige));
+        ASSERT_TRUE(testutil::WaitFor([] { return LiveFormOpen && FormAktuell->isVisible(); }));
+        ASSERT_EQ(FormMain->MdiArea->subWindowList().size(), 2);
+    }
+
+    // Chooses an item of the "Fenster" menu with the pointer.
+    void ChooseWindowMenuItem(QAction* item) {
+        QMenuBar* bar = FormMain->menuBar();
+        ASSERT_TRUE(Click(bar, bar->actionGeometry(FormMain->MnFenster->menuAction()).center()));
+        ASSERT_TRUE(testutil::WaitFor([] { return FormMain->MnFenster->isVisible(); }));
+        ASSERT_TRUE(Click(FormMain->MnFenster, FormMain->MnFenster->actionGeometry(item).center()));
+        ASSERT_TRUE(testutil::WaitFor([] { return !FormMain->MnFenster->isVisible(); }));
+    }
+
+    static QString MainState() {
+        const QRect f = FormMain->frameGeometry();
+        return QStringLiteral("main window %1,%2 %3x%4 maximised %5")
+            .arg(f.x())
+            .arg(f.y())
+            .arg(f.width())
+            .arg(f.height())
+            .arg(FormMain->isMaximized());
+    }
+};
+
+TEST_F(Tiling, TileAndCascadeLeaveTheMainWindowMaximisedAndStoreNothingLargerThanTheScreen) {
+    ShowMain();
+    OpenTableAndLiveValues();
+    const QRect screen = FormMain->screen()->availableGeometry();
+    const QRect before = FormMain->frameGeometry();
+
+    for (QAction* item : {FormMain->WindowTileItem, FormMain->WindowCascadeItem, FormMain->WindowTileItem}) {
+        ChooseWindowMenuItem(item);
+        // Arranged: no child maximised any more, each inside the client area.
+        ASSERT_TRUE(testutil::WaitFor([] {
+            for (QMdiSubWindow* w : FormMain->MdiArea->subWindowList())
+                if (w->isMaximized() || !FormMain->MdiArea->viewport()->rect().intersects(w->geometry()))
+                    return false;
+            return true;
+        })) << item->text().toStdString();
+        testutil::Spin(300); // give a window manager's answer to a resize its time
+        EXPECT_TRUE(FormMain->isMaximized()) << MainState().toStdString();
+        EXPECT_EQ(FormMain->frameGeometry(), before) << MainState().toStdString();
+        EXPECT_TRUE(FitProblems(FormMain).filter(QStringLiteral("FormMain:")).isEmpty())
+            << FitProblems(FormMain).join(QLatin1Char('\n')).toStdString();
+    }
+    Screenshot(QStringLiteral("tiled"));
+
+    // The program ends; every placement it stores fits the screen.
+    testutil::ClickInNextModal(QStringLiteral("&Ja"));
+    FormMain->close();
+    ASSERT_TRUE(testutil::WaitFor([] { return !FormMain->isVisible(); }));
+    const QString ini = testutil::ReadAll(PlacementIniName);
+    ASSERT_FALSE(ini.isEmpty());
+    int width = 0, height = 0;
+    for (const QString& line : ini.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("Width="))) width = std::max(width, line.mid(6).toInt());
+        if (line.startsWith(QLatin1String("Height="))) height = std::max(height, line.mid(7).toInt());
+    }
+    EXPECT_GT(width, 0) << ini.toStdString();
+    EXPECT_LE(width, screen.width()) << ini.toStdString();
+    EXPECT_LE(height, screen.height()) << ini.toStdString();
+}
+
+TEST_F(Tiling, AStoredPlacementLargerThanTheScreenIsFittedWhenRead) {
+    IniFile(PlacementIniName)
+        .WriteString(QStringLiteral("Main"), QStringLiteral("Left"), QStringLiteral("-20"));
+    IniFile(PlacementIniName)
+        .WriteString(QStringLiteral("Main"), QStringLiteral("Top"), QStringLiteral("10"));
+    IniFile(PlacementIniName)
+        .WriteString(QStringLiteral("Main"), QStringLiteral("Width"), QStringLiteral("2502"));
+    IniFile(PlacementIniName)
+        .WriteString(QStringLiteral("Main"), QStringLiteral("Height"), QStringLiteral("1132"));
+    IniFile(PlacementIniName)
+        .WriteString(QStringLiteral("Main"), QStringLiteral("State"), QStringLiteral("0"));
+    FormMain->show();
+    ASSERT_TRUE(WaitForActive(FormMain));
+    ASSERT_TRUE(WaitForFrame(FormMain));
+    const QRect screen = FormMain->screen()->availableGeometry();
+    EXPECT_FALSE(FormMain->isMaximized());
+    EXPECT_LE(FormMain->width(), screen.width());
+    EXPECT_LE(FormMain->height(), screen.height());
+    EXPECT_TRUE(testutil::WaitFor([] {
+        return FitProblems(FormMain).filter(QStringLiteral("FormMain:")).isEmpty();
+    })) << MainState().toStdString();
+    Screenshot(QStringLiteral("restored-fitted"));
+}
+
+} // namespace
