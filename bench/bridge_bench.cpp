@@ -1,5 +1,7 @@
 // Round trip of one "TCP_CMD_GET_DATA" request to the real pontoon program on
 // loopback, against a raw TCP echo of the same bytes on the same machine.
+#include "tests/support/Pontoon.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -27,12 +29,6 @@
 namespace {
 
 const std::string Request = "TCP_CMD_GET_DATA\r\n";
-
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 int ConnectTo(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -69,30 +65,8 @@ double PontoonNs = 0;
 double EchoNs = 0;
 
 void BM_PontoonGetData(benchmark::State& state) {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("cfg/HVL");
-    const int port = FreePort();
-    QFile conf(dir.filePath("cfg/HVL/Pontoon.conf"));
-    conf.open(QIODevice::WriteOnly);
-    conf.write("[General]\nPort=" + QByteArray::number(port) + "\n");
-    conf.close();
-    QFile script(dir.filePath("script"));
-    script.open(QIODevice::WriteOnly);
-    script.close();
-    QProcess pontoon;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", dir.filePath("cfg"));
-    env.insert("PONTOON_BLE_SCRIPT", dir.filePath("script"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    pontoon.setProcessEnvironment(env);
-    pontoon.start(QStringLiteral(KOVIN_BIN_DIR "/pontoon"), {});
-    int fd = -1;
-    for (int i = 0; i < 500 && fd < 0; ++i) {
-        // The program writes its version once it listens.
-        QFile done(dir.filePath("cfg/HVL/Pontoon.conf"));
-        if (done.open(QIODevice::ReadOnly) && done.readAll().contains("Version")) fd = ConnectTo(port);
-        if (fd < 0) QThread::msleep(20);
-    }
+    testutil::PontoonProcess pontoon;
+    const int fd = pontoon.Start() ? ConnectTo(pontoon.Port()) : -1;
     if (fd < 0) {
         state.SkipWithError("pontoon did not start");
         return;
@@ -105,7 +79,7 @@ void BM_PontoonGetData(benchmark::State& state) {
         }
     PontoonNs = NsPerTrip(state, std::chrono::steady_clock::now() - start);
     ::close(fd);
-    pontoon.waitForFinished(10000);
+    pontoon.WaitForEnd();
 }
 BENCHMARK(BM_PontoonGetData)->UseRealTime();
 

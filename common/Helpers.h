@@ -36,9 +36,10 @@ struct GWType {
     GWDelType Dl;
 };
 
-// One tokenizer state per thread: the acquisition program uses it from its one GUI
-// thread, the bridge from each connection thread, so a sequence of InitWord and
-// GetWord calls of one thread never sees another's text.
+// The tokenizer's state between InitWord and the GetWord calls that follow it. Its
+// callers all run on the acquisition program's GUI thread (the bridge parses each
+// request on a state of its own, below); it is kept per thread all the same, so that a
+// test's or a fuzzer's thread never takes over a sequence under way.
 GWType& GWState();
 
 void InitWord(const QString& S, const GWDelType& Dl);

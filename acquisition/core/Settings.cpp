@@ -52,15 +52,16 @@ const std::array<bool, ChannelCount + 1> Referenced = {false, false, false, true
 
 QString ProgramDir;
 QString PlacementIniName;
-QString DataPath;
-double ActivityO2 = 20.0;
-QString LanguageName;
-bool ShowMg = false;
-bool O2Reference = false;
-double O2ReferenceValue = 3.0;
-bool BonusAllowed = false;
-bool TcpButtonVisible = false;
-bool German = false;
+TGeneralSettings GeneralSettings;
+QString& DataPath = GeneralSettings.DataPath;
+double& ActivityO2 = GeneralSettings.ActivityO2;
+QString& LanguageName = GeneralSettings.LanguageName;
+bool& ShowMg = GeneralSettings.ShowMg;
+bool& O2Reference = GeneralSettings.O2Reference;
+double& O2ReferenceValue = GeneralSettings.O2ReferenceValue;
+bool& BonusAllowed = GeneralSettings.BonusAllowed;
+bool& TcpButtonVisible = GeneralSettings.TcpButtonVisible;
+bool& German = GeneralSettings.German;
 const QString ProgramVersion = QStringLiteral("6.6,005");
 
 void InitProgramPaths(const QString& executablePath) {
@@ -74,15 +75,7 @@ QString SettingsFileName() {
 }
 
 void ResetSettingsToInitial() {
-    DataPath.clear();
-    ActivityO2 = 20.0;
-    LanguageName.clear();
-    ShowMg = false;
-    O2Reference = false;
-    O2ReferenceValue = 3.0;
-    BonusAllowed = false;
-    TcpButtonVisible = false;
-    German = false;
+    GeneralSettings = {};
 }
 
 void ReadSettings() {

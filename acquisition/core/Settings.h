@@ -60,16 +60,32 @@ extern const std::array<bool, ChannelCount + 1> Referenced;
 
 extern QString ProgramDir;       // folder of the executable, ending with "/"
 extern QString PlacementIniName; // ProgramDir + "KOVINWIN.INI"
-extern QString DataPath;
-extern double ActivityO2;
-extern QString LanguageName;
-extern bool ShowMg;
-extern bool O2Reference;
-extern double O2ReferenceValue;
-extern bool BonusAllowed;
-extern bool TcpButtonVisible;
-extern bool German;
 extern const QString ProgramVersion;
+
+// The general settings with their start values (before ReadSettings).
+struct TGeneralSettings {
+    QString DataPath;
+    double ActivityO2 = 20.0;
+    QString LanguageName;
+    bool ShowMg = false;
+    bool O2Reference = false;
+    double O2ReferenceValue = 3.0;
+    bool BonusAllowed = false;
+    bool TcpButtonVisible = false;
+    bool German = false;
+};
+extern TGeneralSettings GeneralSettings;
+
+// Each setting by its own name.
+extern QString& DataPath;
+extern double& ActivityO2;
+extern QString& LanguageName;
+extern bool& ShowMg;
+extern bool& O2Reference;
+extern double& O2ReferenceValue;
+extern bool& BonusAllowed;
+extern bool& TcpButtonVisible;
+extern bool& German;
 
 // Sets ProgramDir and PlacementIniName from the executable's full path.
 void InitProgramPaths(const QString& executablePath);

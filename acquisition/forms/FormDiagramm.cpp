@@ -350,7 +350,7 @@ void TFormDiagramm::BtHilfeClick() {
 }
 
 void TFormDiagramm::BtCloseClick() {
-    frame()->close();
+    FMdi->Frame()->close();
 }
 
 void TFormDiagramm::FormStorage1RestorePlacement() {
@@ -363,10 +363,6 @@ void TFormDiagramm::FormStorage1RestorePlacement() {
 void TFormDiagramm::FormShow() {
     EditProfilTag = selectProfileIndex(EditProfil, EditProfilTag);
     selectIndex(EditZeit, EditZeitTag);
-}
-
-QWidget* TFormDiagramm::frame() const {
-    return FMdi->SubWindow() ? static_cast<QWidget*>(FMdi->SubWindow()) : const_cast<TFormDiagramm*>(this);
 }
 
 void TFormDiagramm::resizeEvent(QResizeEvent* event) {

@@ -98,7 +98,6 @@ private:
     void buildBottomBar();
     void openProfiles();
     void setBackButtons(bool Enabled);
-    QWidget* frame() const;
 
     TMdiChild* FMdi;
     bool FShown = false;

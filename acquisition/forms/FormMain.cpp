@@ -149,17 +149,6 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
     buildMenu();
 
-    Opendialog = new QFileDialog(this);
-    Opendialog->setObjectName(QStringLiteral("Opendialog"));
-    Opendialog->setOption(QFileDialog::DontUseNativeDialog);
-    Opendialog->setOption(QFileDialog::HideNameFilterDetails);
-    Opendialog->setNameFilters(
-        {QStringLiteral("Messdaten *.dbf (*.dbf *.DBF)"), QStringLiteral("Alle Dateien (*)")});
-    Opendialog->setDefaultSuffix(QStringLiteral("DBF"));
-    Opendialog->setAcceptMode(QFileDialog::AcceptOpen);
-    Opendialog->setFileMode(QFileDialog::AnyFile); // a new name may be typed
-    Opendialog->setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
-
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -405,9 +394,18 @@ void TFormMain::BtOpenClick() {
         TableWindow->raise();
         return;
     }
-    if (!Opendialog->property("kovinFolderSet").toBool()) { // the first use after start
+    if (!Opendialog) { // the first use after start
+        Opendialog = new QFileDialog(this);
+        Opendialog->setObjectName(QStringLiteral("Opendialog"));
+        Opendialog->setOption(QFileDialog::DontUseNativeDialog);
+        Opendialog->setOption(QFileDialog::HideNameFilterDetails);
+        Opendialog->setNameFilters(
+            {QStringLiteral("Messdaten *.dbf (*.dbf *.DBF)"), QStringLiteral("Alle Dateien (*)")});
+        Opendialog->setDefaultSuffix(QStringLiteral("DBF"));
+        Opendialog->setAcceptMode(QFileDialog::AcceptOpen);
+        Opendialog->setFileMode(QFileDialog::AnyFile); // a new name may be typed
+        Opendialog->setLabelText(QFileDialog::Accept, QStringLiteral("Öffnen"));
         Opendialog->setDirectory(DataPath);
-        Opendialog->setProperty("kovinFolderSet", true);
     }
     if (Opendialog->exec() != QDialog::Accepted || Opendialog->selectedFiles().isEmpty()) return;
     const QString chosen = Opendialog->selectedFiles().first();
@@ -417,7 +415,21 @@ void TFormMain::BtOpenClick() {
             ErrorDialog(T->Strings[0]);
             return;
         }
-        CopyFileKeepDate(templ, chosen);
+        // A table that could not be made is said so, instead of opening nothing.
+        switch (CopyFileKeepDate(templ, chosen)) {
+        case 0:
+            break;
+        case 1:
+            ErrorDialog(QStringLiteral("Die Vorlagedatei %1 kann nicht gelesen werden.").arg(templ));
+            return;
+        case 2:
+            ErrorDialog(QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(chosen));
+            return;
+        default:
+            ErrorDialog(
+                QStringLiteral("Die Vorlage konnte nicht vollständig nach %1 kopiert werden.").arg(chosen));
+            return;
+        }
     }
     auto* w = new TFormdaten(nullptr);
     TableWindow = w;

@@ -54,7 +54,7 @@ public:
     QAction* MnHilfe;
     QAction* Nutzungsbedingungen1;
 
-    QFileDialog* Opendialog;
+    QFileDialog* Opendialog = nullptr; // made at its first use: building one costs the start
     QTimer* Timer1;
     TFormStorage* FormStorage1;
     TStrHolder* T;

@@ -88,9 +88,6 @@ TFormProfildialog::TFormProfildialog(QWidget* parent) : QDialog(parent) {
     BtAbbruch->setObjectName(QStringLiteral("BtAbbruch"));
     BtAbbruch->setGeometry(152, 140, 89, 28);
 
-    ColorDialog = new QColorDialog(this);
-    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
-    ColorDialog->setOptions(QColorDialog::DontUseNativeDialog); // solid colours only: no alpha
     SetColor(Qt::black);
 
     // The user's choice only: selecting by code runs no change handler.
@@ -151,6 +148,11 @@ void TFormProfildialog::ApplyDefaultScale() {
 }
 
 void TFormProfildialog::RxSpeedButton2Click() {
+    if (!ColorDialog) { // made at its first use: building one costs the start
+        ColorDialog = new QColorDialog(this);
+        ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+        ColorDialog->setOptions(QColorDialog::DontUseNativeDialog); // solid colours only: no alpha
+    }
     ColorDialog->setCurrentColor(FColor);
     if (ColorDialog->exec() == QDialog::Accepted) SetColor(ColorDialog->selectedColor());
 }

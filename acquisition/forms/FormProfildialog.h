@@ -43,7 +43,7 @@ public:
     QToolButton* RxSpeedButton2;
     QPushButton* BtOk;
     QPushButton* BtAbbruch;
-    QColorDialog* ColorDialog;
+    QColorDialog* ColorDialog = nullptr;
 
 private:
     QColor FColor;

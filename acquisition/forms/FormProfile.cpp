@@ -142,17 +142,17 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     }
     auto* nav = new QVBoxLayout(PanelNavigatorstamm);
     nav->setContentsMargins(2, 4, 2, 4);
-    QStyle* st = style();
-    BtNeu = button(PanelNavigatorstamm, "BtNeu", QString(), QStringLiteral("Neuen Datensatz anlegen"),
-                   st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    BtEdit = button(PanelNavigatorstamm, "BtEdit", QString(), QStringLiteral("Datensatz bearbeiten"),
-                    st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btDelete = button(PanelNavigatorstamm, "btDelete", QString(), QStringLiteral("Datensatz löschen"),
-                      st->standardIcon(QStyle::SP_TrashIcon));
-    dbsBtnFirst = button(PanelNavigatorstamm, "dbsBtnFirst", QString(), QStringLiteral("Erster Datensatz"),
-                         st->standardIcon(QStyle::SP_MediaSkipBackward));
-    dbSBtnLast = button(PanelNavigatorstamm, "dbSBtnLast", QString(), QStringLiteral("Letzter Datensatz"),
-                        st->standardIcon(QStyle::SP_MediaSkipForward));
+    // Their pictures come at the first showing (showEvent): loading them costs the start.
+    BtNeu =
+        button(PanelNavigatorstamm, "BtNeu", QString(), QStringLiteral("Neuen Datensatz anlegen"), QIcon());
+    BtEdit =
+        button(PanelNavigatorstamm, "BtEdit", QString(), QStringLiteral("Datensatz bearbeiten"), QIcon());
+    btDelete =
+        button(PanelNavigatorstamm, "btDelete", QString(), QStringLiteral("Datensatz löschen"), QIcon());
+    dbsBtnFirst =
+        button(PanelNavigatorstamm, "dbsBtnFirst", QString(), QStringLiteral("Erster Datensatz"), QIcon());
+    dbSBtnLast =
+        button(PanelNavigatorstamm, "dbSBtnLast", QString(), QStringLiteral("Letzter Datensatz"), QIcon());
     for (QToolButton* b : {BtNeu, BtEdit, btDelete, dbsBtnFirst, dbSBtnLast})
         nav->addWidget(b);
     nav->addStretch(1);
@@ -339,6 +339,18 @@ void TFormProfile::BtHilfeClick() {
 }
 
 void TFormProfile::showEvent(QShowEvent* event) {
+    if (BtNeu->icon().isNull()) {
+        const std::pair<QToolButton*, QStyle::StandardPixmap> pictures[] = {
+            {BtNeu, QStyle::SP_FileDialogNewFolder},
+            {BtEdit, QStyle::SP_FileDialogDetailedView},
+            {btDelete, QStyle::SP_TrashIcon},
+            {dbsBtnFirst, QStyle::SP_MediaSkipBackward},
+            {dbSBtnLast, QStyle::SP_MediaSkipForward}};
+        for (const auto& [b, picture] : pictures) {
+            b->setIcon(style()->standardIcon(picture));
+            b->setIconSize(QSize(20, 20));
+        }
+    }
     QDialog::showEvent(event);
     FormShow();
 }

@@ -1,41 +1,28 @@
 #include "acquisition/forms/FormVariables.h"
 #include "acquisition/forms/Formlang.h"
 
-TFormMain* FormMain = nullptr;
-TFormGlobal* FormGlobal = nullptr;
-TFormPrint* FormPrint = nullptr;
-TFormMail* FormMail = nullptr;
-TFormDialogs* FormDialogs = nullptr;
-TFormEingang* FormEingang = nullptr;
-TFormdaten* TableWindow = nullptr;
-bool TableWindowOpen = false;
-TFormAktuell* FormAktuell = nullptr;
-bool LiveFormOpen = false;
-TFormProfile* FormProfile = nullptr;
-TFormProfildialog* FormProfildialog = nullptr;
-TFormDiagramm* DiagramWindow = nullptr;
-bool DiagramWindowOpen = false;
-TFormTCP* FormTCP = nullptr;
-TFormlang* Formlang = nullptr;
+TFormVariables FormVariables;
+
+TFormMain*& FormMain = FormVariables.FormMain;
+TFormGlobal*& FormGlobal = FormVariables.FormGlobal;
+TFormPrint*& FormPrint = FormVariables.FormPrint;
+TFormMail*& FormMail = FormVariables.FormMail;
+TFormDialogs*& FormDialogs = FormVariables.FormDialogs;
+TFormEingang*& FormEingang = FormVariables.FormEingang;
+TFormdaten*& TableWindow = FormVariables.TableWindow;
+bool& TableWindowOpen = FormVariables.TableWindowOpen;
+TFormAktuell*& FormAktuell = FormVariables.FormAktuell;
+bool& LiveFormOpen = FormVariables.LiveFormOpen;
+TFormProfile*& FormProfile = FormVariables.FormProfile;
+TFormProfildialog*& FormProfildialog = FormVariables.FormProfildialog;
+TFormDiagramm*& DiagramWindow = FormVariables.DiagramWindow;
+bool& DiagramWindowOpen = FormVariables.DiagramWindowOpen;
+TFormTCP*& FormTCP = FormVariables.FormTCP;
+TFormlang*& Formlang = FormVariables.Formlang;
+bool& CollectTexts = FormVariables.CollectTexts;
+bool& LanguageLoaded = FormVariables.LanguageLoaded;
+bool& EnglishLoaded = FormVariables.EnglishLoaded;
 
 void ResetFormVariables() {
-    FormMain = nullptr;
-    FormGlobal = nullptr;
-    FormPrint = nullptr;
-    FormMail = nullptr;
-    FormDialogs = nullptr;
-    FormEingang = nullptr;
-    TableWindow = nullptr;
-    TableWindowOpen = false;
-    FormAktuell = nullptr;
-    LiveFormOpen = false;
-    FormProfile = nullptr;
-    FormProfildialog = nullptr;
-    DiagramWindow = nullptr;
-    DiagramWindowOpen = false;
-    FormTCP = nullptr;
-    Formlang = nullptr;
-    CollectTexts = false;
-    LanguageLoaded = false;
-    EnglishLoaded = false;
+    FormVariables = {};
 }

@@ -23,10 +23,6 @@
 #include <QScreen>
 #include <QSplitter>
 
-bool CollectTexts = false;
-bool LanguageLoaded = false;
-bool EnglishLoaded = false;
-
 TFormlang::TFormlang(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Formlang"));
     setWindowTitle(QStringLiteral("Sprachverwaltung"));
@@ -69,20 +65,6 @@ TFormlang::TFormlang(QWidget* parent) : QMainWindow(parent) {
     Eintraglschen1 = item(Liste1, "Eintraglschen1", QStringLiteral("Eintrag löschen"));
 
     FProgramDir = ProgramDir;
-    OpenDialogx = new QFileDialog(this);
-    OpenDialogx->setObjectName(QStringLiteral("OpenDialogx"));
-    OpenDialogx->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialogx->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialogx->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogx->setNameFilters(
-        {QStringLiteral("Sprach-Datei -*.lng (*.lng)"), QStringLiteral("Alle Dateien (*)")});
-    OpenDialogx->setDefaultSuffix(QStringLiteral("txt"));
-    OpenDialogx->setDirectory(FProgramDir);
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setDirectory(FProgramDir);
 
     const QStringList args = QCoreApplication::arguments();
     CommandLine = args.mid(1);
@@ -248,6 +230,17 @@ void TFormlang::Eintraglschen1Click() {
 }
 
 void TFormlang::ffnen1Click() {
+    if (!OpenDialogx) {
+        OpenDialogx = new QFileDialog(this);
+        OpenDialogx->setObjectName(QStringLiteral("OpenDialogx"));
+        OpenDialogx->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialogx->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialogx->setFileMode(QFileDialog::ExistingFile);
+        OpenDialogx->setNameFilters(
+            {QStringLiteral("Sprach-Datei -*.lng (*.lng)"), QStringLiteral("Alle Dateien (*)")});
+        OpenDialogx->setDefaultSuffix(QStringLiteral("txt"));
+        OpenDialogx->setDirectory(FProgramDir);
+    }
     if (!FLanguageFile.isEmpty()) OpenDialogx->selectFile(FLanguageFile);
     if (OpenDialogx->exec() == QDialog::Accepted && !OpenDialogx->selectedFiles().isEmpty()) {
         FLanguageFile = OpenDialogx->selectedFiles().first();
@@ -263,6 +256,13 @@ void TFormlang::Speichernals1Click() {
 
 void TFormlang::Speichernals2Click() {
     if (FMemoChanged) MnUpdateClick();
+    if (!SaveDialog) {
+        SaveDialog = new QFileDialog(this);
+        SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+        SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog->setDirectory(FProgramDir);
+    }
     if (!FLanguageFile.isEmpty()) SaveDialog->selectFile(FLanguageFile);
     if (SaveDialog->exec() == QDialog::Accepted && !SaveDialog->selectedFiles().isEmpty()) {
         FLanguageFile = SaveDialog->selectedFiles().first();

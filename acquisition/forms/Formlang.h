@@ -15,13 +15,13 @@ class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 
-// Set by "-CL": the collector runs at every translation; never cleared.
-extern bool CollectTexts;
+// Set by "-CL": the collector runs at every translation (kept with the form variables).
+extern bool& CollectTexts;
 // The first translation has read the language settings.
-extern bool LanguageLoaded;
+extern bool& LanguageLoaded;
 // The language file in use is the English one (the German one, or none, gives the
 // built-in German texts); `German` and the English help follow it.
-extern bool EnglishLoaded;
+extern bool& EnglishLoaded;
 
 class TFormlang : public QMainWindow {
     Q_OBJECT
@@ -42,8 +42,9 @@ public:
     QAction* MnUpdate;
     QMenu* Liste1;
     QAction* Eintraglschen1;
-    QFileDialog* OpenDialogx;
-    QFileDialog* SaveDialog;
+    // Made at their first use: building a file dialog costs the program's start.
+    QFileDialog* OpenDialogx = nullptr;
+    QFileDialog* SaveDialog = nullptr;
 
     QString FProgramDir;
     int FFormIndex = 0;

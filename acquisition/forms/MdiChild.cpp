@@ -12,6 +12,10 @@ TMdiChild::TMdiChild(QWidget* form, std::function<void()> activated)
     hook();
 }
 
+QWidget* TMdiChild::Frame() const {
+    return FSub ? static_cast<QWidget*>(FSub) : FForm;
+}
+
 bool TMdiChild::IsActive() const {
     return FSub && FSub->mdiArea() && FSub->mdiArea()->activeSubWindow() == FSub;
 }

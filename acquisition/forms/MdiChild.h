@@ -14,6 +14,8 @@ public:
     TMdiChild(QWidget* form, std::function<void()> activated);
     // Null while the form is a top-level window.
     QMdiSubWindow* SubWindow() const { return FSub; }
+    // What the user sees as the window: the sub-window, or the form while it has none.
+    QWidget* Frame() const;
     // The sub-window is the active one of its area.
     bool IsActive() const;
     // Maximised once the events pending now are done: the first activation comes while

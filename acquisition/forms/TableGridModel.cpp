@@ -1,6 +1,5 @@
 #include "acquisition/forms/TableGridModel.h"
 
-#include "acquisition/forms/Dialogs.h"
 #include "platform/dbf/DbfTable.h"
 
 namespace {
@@ -121,7 +120,7 @@ bool TTableGridModel::setData(const QModelIndex& index, const QVariant& value, i
         return true;
     } catch (const DbfError& e) {
         FTable.Cancel();
-        ShowError(e.Message);
+        emit EditRefused(e.Message);
         return false;
     }
 }

@@ -33,9 +33,13 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Writes the cell's record through the table (edit, set, post); an engine error is
-    // shown and leaves the record as it was.
+    // Writes the cell's record through the table (edit, set, post); an engine error
+    // leaves the record as it was and is told through EditRefused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    // The engine's message when a cell could not be written; the window shows it.
+    void EditRefused(const QString& Message);
 
 private:
     void rebind();

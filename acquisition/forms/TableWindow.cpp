@@ -91,6 +91,8 @@ TFormdaten::TFormdaten(QWidget* parent) : QWidget(parent), Table(new TDbfTable(t
     buildNavBar();
 
     GridModel = new TTableGridModel(*Table, this);
+    connect(GridModel, &TTableGridModel::EditRefused, this,
+            [](const QString& Message) { ShowError(Message); });
     DBGrid = new QTableView(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setModel(GridModel);
@@ -459,11 +461,7 @@ void TFormdaten::BtHilfe1Click() {
 }
 
 void TFormdaten::BtcloseClick() {
-    frame()->close();
-}
-
-QWidget* TFormdaten::frame() const {
-    return FMdi->SubWindow() ? static_cast<QWidget*>(FMdi->SubWindow()) : const_cast<TFormdaten*>(this);
+    FMdi->Frame()->close();
 }
 
 void TFormdaten::updateNavButtons() {
@@ -558,7 +556,7 @@ bool TFormdaten::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormdaten::FormResize() {
-    const int left = (frame()->frameGeometry().width() - PanelInfo->width()) / 2;
+    const int left = (FMdi->Frame()->frameGeometry().width() - PanelInfo->width()) / 2;
     PanelInfo->move(left < 0 ? 1 : left, PanelInfo->y());
 }
 

@@ -125,8 +125,6 @@ private:
     void updateNavButtons();
     void followCursor();
 
-    QWidget* frame() const;
-
     TMdiChild* FMdi;
     bool FShown = false;
     bool FWriteErrorShown = false; // a failing write is reported once, until one succeeds

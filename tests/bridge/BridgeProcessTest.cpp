@@ -1,7 +1,7 @@
 // The real pontoon program, driven over its TCP port with the scripted peripheral.
 #include <gtest/gtest.h>
 
-#include "tests/bridge/PontoonProcess.h"
+#include "tests/support/Pontoon.h"
 #include "tests/support/TestUtil.h"
 
 #include <memory>
@@ -9,9 +9,9 @@
 #include <QTcpSocket>
 #include <vector>
 
-using bridgetest::LineClient;
-using bridgetest::PontoonProcess;
-using bridgetest::WaitForState;
+using testutil::LineClient;
+using testutil::PontoonProcess;
+using testutil::WaitForState;
 
 namespace {
 
@@ -228,7 +228,7 @@ TEST(PontoonProcess, PortValues) {
         bool Listens;
         QByteArray Stored;
     };
-    const int free = bridgetest::FreePort();
+    const int free = testutil::FreePort();
     const std::vector<Case> cases = {
         {QByteArray::number(free), true, "Port=" + QByteArray::number(free)},
         {"abc", false, "Port=abc"},

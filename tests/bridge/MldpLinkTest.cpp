@@ -9,7 +9,7 @@
 #include "bridge/ScriptedBleDevice.h"
 #include "bridge/TFormbtle.h"
 #include "bridge/TFormMain.h"
-#include "tests/bridge/PontoonProcess.h"
+#include "tests/support/Pontoon.h"
 #include "tests/support/TestUtil.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ protected:
         Script("");
         QSettings reg(QSettings::NativeFormat, QSettings::UserScope, "HVL", "Pontoon");
         reg.clear();
-        reg.setValue("Port", QString::number(bridgetest::FreePort()));
+        reg.setValue("Port", QString::number(testutil::FreePort()));
         reg.sync();
     }
     void TearDown() override {
@@ -227,7 +227,7 @@ TEST_F(StartUp, VisibleOneShowsTheWindowAndAnythingElseHidesIt) {
         {
             QSettings reg = Reg();
             reg.clear();
-            reg.setValue("Port", QString::number(bridgetest::FreePort()));
+            reg.setValue("Port", QString::number(testutil::FreePort()));
             if (*visible) reg.setValue("Visible", visible);
         }
         FormMain = new TFormMain;

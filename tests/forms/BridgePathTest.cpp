@@ -11,6 +11,7 @@
 #include "platform/Processes.h"
 
 #include "tests/forms/RecordingSupport.h"
+#include "tests/support/Pontoon.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,7 @@ struct BridgePath : ::testing::Test {
         ResetSettingsToInitial();
         ResetInputState();
         ASSERT_TRUE(QFile::link(KOVIN_BIN_DIR "/pontoon", prog.filePath("pontoon")));
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        QDir(prog.path()).mkpath("cfg/HVL");
-        testutil::WriteAll(prog.filePath("cfg/HVL/Pontoon.conf"),
-                           "[General]\nPort=" + QByteArray::number(port) + "\n");
+        port = testutil::WritePontoonRegistry(prog.path());
         testutil::WriteAll(prog.filePath("ports.ini"), "[Ports]\r\n"); // no serial port at all
         testutil::WriteAll(prog.filePath("Kovin.ini"),
                            "[Eingang]\r\nPORT=" + QByteArray::number(port) + "\r\n");

@@ -300,12 +300,7 @@ TEST_F(Manager, SettingsAndSwitchesChooseTheFile) {
 
 // Answers the next file dialog with a path, typed as a user does.
 std::shared_ptr<testutil::ModalAnswer> chooseFile(const QString& path) {
-    return testutil::AnswerNextModal([path](QWidget* w) {
-        auto* edit = w->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->setText(path);
-        QMetaObject::invokeMethod(w, "accept");
-    });
+    return testutil::AnswerFileDialog(path);
 }
 
 TEST_F(Manager, OpenReadsByTheFirstLetterFromTheWorkingFolderAndSaveWritesTheChosenPath) {

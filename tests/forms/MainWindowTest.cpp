@@ -35,14 +35,6 @@ using testutil::ClickInNextModal;
 
 namespace {
 
-// Types a name into the file dialog and accepts it, as a user does.
-void type(QWidget* dialog, const QString& path) {
-    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    edit->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept");
-}
-
 struct MainWindow : ::testing::Test {
     QTemporaryDir prog, data;
     testutil::PtyPair pty;
@@ -73,10 +65,7 @@ struct MainWindow : ::testing::Test {
     }
     // Answers the table dialog with a file name.
     std::shared_ptr<testutil::ModalAnswer> choose(const QString& path) {
-        return testutil::AnswerNextModal([path](QWidget* w) {
-            ASSERT_NE(qobject_cast<QFileDialog*>(w), nullptr);
-            type(w, path);
-        });
+        return testutil::AnswerFileDialog(path);
     }
 };
 
@@ -146,15 +135,26 @@ TEST_F(MainWindow, NewTableIsACopyOfTheTemplateAndKeepsItsPath) {
 TEST_F(MainWindow, MissingTemplateGivesErrorAndNoWindow) {
     QFile::remove(prog.filePath("file.new"));
     std::shared_ptr<testutil::ModalAnswer> box;
-    testutil::AnswerNextModal([&](QWidget* w) {
+    testutil::AnswerFileDialog(data.filePath("neu.dbf"), [&](QFileDialog*) {
         box = ClickInNextModal("&OK"); // the error box comes after the dialog
-        type(w, data.filePath("neu.dbf"));
     });
     main->BtOpenClick();
     ASSERT_TRUE(box && box->Seen);
     EXPECT_EQ(box->Text, "Vorlagedatei nicht gefunden");
     EXPECT_FALSE(TableWindowOpen);
     EXPECT_FALSE(QFileInfo::exists(data.filePath("neu.dbf")));
+}
+
+// A new table whose copy of the template fails says why, and no window opens.
+TEST_F(MainWindow, TableThatCannotBeMadeGivesErrorAndNoWindow) {
+    const QString chosen = data.filePath("fehlt/neu.dbf"); // a folder that does not exist
+    std::shared_ptr<testutil::ModalAnswer> box;
+    testutil::AnswerFileDialog(chosen, [&](QFileDialog*) { box = ClickInNextModal("&OK"); });
+    main->BtOpenClick();
+    ASSERT_TRUE(box && box->Seen);
+    EXPECT_EQ(box->Text, "Die Datei " + chosen + " kann nicht angelegt werden.");
+    EXPECT_FALSE(TableWindowOpen);
+    EXPECT_TRUE(main->MdiArea->subWindowList().isEmpty());
 }
 
 TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {

@@ -164,10 +164,10 @@ TEST_F(EntryDialog, NumberOutsideTheListShowsNoUnitAndNoDefaultScale) {
 TEST_F(EntryDialog, ColourComesFromTheColourDialog) {
     goTo(3);
     EXPECT_TRUE(run([](TFormProfildialog* d) {
-        EXPECT_FALSE(d->ColorDialog->testOption(QColorDialog::ShowAlphaChannel));
         auto pick = testutil::AnswerNextModal([](QWidget* w) {
             auto* colours = qobject_cast<QColorDialog*>(w);
             ASSERT_NE(colours, nullptr);
+            EXPECT_FALSE(colours->testOption(QColorDialog::ShowAlphaChannel));
             EXPECT_EQ(colours->currentColor(), QColor(255, 0, 0)); // preset to the sample
             colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
             colours->accept();

@@ -35,20 +35,13 @@ protected:
     // `then` runs once the dialog is closed.
     std::shared_ptr<testutil::ModalAnswer> AnswerFileDialog(const QString& path,
                                                             std::function<void()> then = {}) {
-        return testutil::AnswerNextModal([this, path, then](QWidget* w) {
-            auto* d = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(d, nullptr);
-            Filters = d->nameFilters();
-            Suffix = d->defaultSuffix();
-            d->selectFile(path);
-            // selectFile leaves the name field alone while it has the focus, which it
-            // gets at some point after showing: the name goes into the field itself.
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(path);
-            static_cast<QDialog*>(d)->accept(); // the file dialog's own accept is protected
-            if (then) then();
-        });
+        return testutil::AnswerFileDialog(
+            path,
+            [this](QFileDialog* d) {
+                Filters = d->nameFilters();
+                Suffix = d->defaultSuffix();
+            },
+            then);
     }
     QString Path(const QString& name) const { return Dir.filePath(name); }
 

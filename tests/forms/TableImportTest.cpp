@@ -56,12 +56,8 @@ protected:
     // Chooses `file` in the import dialog; any box after it is answered with its button.
     std::shared_ptr<testutil::ModalAnswer> Choose(const QString& file,
                                                   std::shared_ptr<testutil::ModalAnswer>* after = nullptr) {
-        return AnswerNextModal([=](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
+        return testutil::AnswerFileDialog(file, [=](QFileDialog*) {
             if (after) *after = testutil::ClickInNextModal("OK");
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(file);
-            QMetaObject::invokeMethod(dialog, "accept");
         });
     }
 

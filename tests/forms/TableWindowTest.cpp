@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -58,6 +59,9 @@ protected:
     }
     TFormdaten* Open(const QString& path) {
         Form = new TFormdaten(nullptr);
+        // Every change of the grid's model keeps the item model rules (a breach aborts).
+        new QAbstractItemModelTester(Form->GridModel, QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     Form->GridModel);
         Form->OpenTable(path);
         return Form;
     }

@@ -8,6 +8,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
 
+#include "tests/support/FakeUsb.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,12 @@ struct UsbSetup : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(pty.Start());
         // A KQ310 (10C4:830F, serial 0001) whose port is ttyUSB0, COM5 in the port table.
-        const QString usb = prog.filePath("sys/bus/usb/devices/1-3");
-        QDir().mkpath(usb + "/1-3:1.0/ttyUSB0");
-        testutil::WriteAll(usb + "/idVendor", "10c4\n");
-        testutil::WriteAll(usb + "/idProduct", "830f\n");
-        testutil::WriteAll(usb + "/serial", "0001\n");
-        QDir().mkpath(prog.filePath("dev"));
-        ASSERT_TRUE(QFile::link(pty.Near(), prog.filePath("dev/ttyUSB0")));
-        testutil::WriteAll(prog.filePath("ports.ini"),
-                           ("[Ports]\r\nCOM5=" + prog.filePath("dev/ttyUSB0") + "\r\n").toLocal8Bit());
-        qputenv("KOVIN_COMPORT_TABLE", prog.filePath("ports.ini").toLocal8Bit());
-        qputenv("KOVIN_SYSFS_ROOT", prog.filePath("sys").toLocal8Bit());
-        qputenv("KOVIN_DEV_ROOT", prog.filePath("dev").toLocal8Bit());
+        const testutil::FakeUsbDevice usb =
+            testutil::MakeFakeUsbDevice(prog.path(), "1-3", "10c4", "830f", "0001", pty.Near());
+        ASSERT_FALSE(usb.Tty.isEmpty());
+        qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(5).toLocal8Bit());
+        qputenv("KOVIN_SYSFS_ROOT", usb.SysfsRoot.toLocal8Bit());
+        qputenv("KOVIN_DEV_ROOT", usb.DevRoot.toLocal8Bit());
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ResetInputState();

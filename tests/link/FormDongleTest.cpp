@@ -7,6 +7,7 @@
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "platform/RecordingCp210xGpio.h"
+#include "tests/support/FakeUsb.h"
 #include "tests/support/TestUtil.h"
 #include "tools/analyser-sim/AnalyserSimulator.h"
 
@@ -39,20 +40,13 @@ struct DongleFixture : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(pty.Start());
-        const QString usb = dir.filePath("sys/bus/usb/devices/1-2");
-        QDir().mkpath(usb + "/1-2:1.0/ttyUSB0");
-        testutil::WriteAll(usb + "/idVendor", "10c4\n");
-        testutil::WriteAll(usb + "/idProduct", "8b06\n");
-        testutil::WriteAll(usb + "/serial", "0001\n");
-        QDir().mkpath(dir.filePath("dev"));
-        ttyPath = dir.filePath("dev/ttyUSB0");
-        ASSERT_TRUE(QFile::link(pty.Near(), ttyPath));
-        const QString table = dir.filePath("ports.ini");
-        testutil::WriteAll(table,
-                           ("[Ports]\r\nCOM" + QString::number(Com) + "=" + ttyPath + "\r\n").toLocal8Bit());
-        qputenv("KOVIN_COMPORT_TABLE", table.toLocal8Bit());
-        dongle.SysfsRoot = dir.filePath("sys");
-        dongle.DevRoot = dir.filePath("dev");
+        const testutil::FakeUsbDevice usb =
+            testutil::MakeFakeUsbDevice(dir.path(), "1-2", "10c4", "8b06", "0001", pty.Near());
+        ttyPath = usb.Tty;
+        ASSERT_FALSE(ttyPath.isEmpty());
+        qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(Com).toLocal8Bit());
+        dongle.SysfsRoot = usb.SysfsRoot;
+        dongle.DevRoot = usb.DevRoot;
         dongle.SetGpio(&gpio);
     }
     void TearDown() override {

@@ -47,14 +47,9 @@ QString ZbarImg() {
 
 // Runs a program to its end (with a generous limit); its standard output.
 QString RunProgram(const QString& Program, const QStringList& Args) {
-    QProcess p;
-    p.start(Program, Args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("(timed out)");
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const testutil::ProcessRun r = testutil::RunProcess(Program, Args, 120000);
+    if (!r.Finished) return QStringLiteral("(timed out)");
+    return QString::fromUtf8(r.Out).trimmed();
 }
 
 class BarcodeDecode : public ::testing::TestWithParam<Case> {

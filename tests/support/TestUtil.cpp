@@ -1,11 +1,17 @@
 #include "tests/support/TestUtil.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
@@ -92,6 +98,61 @@ std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int tim
         timeoutMs);
 }
 
+namespace {
+// The patterns of a filter such as "Sprachdatei (*.lng)"; a filter without brackets
+// is its own pattern list.
+QStringList FilterPatterns(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf('(');
+    const qsizetype close = filter.lastIndexOf(')');
+    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    return patterns.split(' ', Qt::SkipEmptyParts);
+}
+
+// The dialog's view of its folder is complete: the model, which reads it on a thread
+// of its own, holds as many entries as the folder shows through the dialog's filter.
+bool FolderLoaded(QFileDialog* dialog) {
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model) return true;
+    const QDir dir = dialog->directory();
+    QStringList patterns = FilterPatterns(dialog->selectedNameFilter());
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    const qsizetype expected = dir.entryList(patterns, QDir::Files | QDir::NoDotAndDotDot).size() +
+                               dir.entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size();
+    return model->rowCount(model->index(dir.absolutePath())) >= expected;
+}
+} // namespace
+
+std::shared_ptr<ModalAnswer> AnswerFileDialog(const QString& path, std::function<void(QFileDialog*)> inspect,
+                                              std::function<void()> then, int timeoutMs) {
+    return AnswerNextModal(
+        [path, inspect, then](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog) {
+                ADD_FAILURE() << "the next modal is no file dialog: " << w->metaObject()->className();
+                if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+                return;
+            }
+            if (inspect) inspect(dialog);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                ADD_FAILURE() << "the file dialog has no name field";
+                dialog->reject();
+                return;
+            }
+            // Once the folder is in, the dialog selects what the name field matches and,
+            // while the field lacks the focus, writes that selection back into it; the
+            // focus comes at some point after showing. So: wait for the folder, select
+            // the file and put the name into the field as well.
+            EXPECT_TRUE(WaitFor([dialog] { return FolderLoaded(dialog); }, 10000))
+                << "the file dialog did not load " << dialog->directory().absolutePath().toStdString();
+            dialog->selectFile(path);
+            name->setText(path);
+            static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept is protected
+            if (then) then();
+        },
+        timeoutMs);
+}
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     timeoutMs = scaled(timeoutMs);
     QElapsedTimer t;
@@ -119,6 +180,28 @@ ScopedLocale::ScopedLocale(const char* name) : FOld(std::setlocale(LC_ALL, nullp
 
 ScopedLocale::~ScopedLocale() {
     std::setlocale(LC_ALL, FOld.constData());
+}
+
+ProcessRun RunProcess(const QString& program, const QStringList& args, int timeoutMs) {
+    ProcessRun r;
+    QProcess p;
+    p.start(program, args);
+    r.Started = p.waitForStarted(5000);
+    if (!r.Started) {
+        r.Error = p.errorString();
+        return r;
+    }
+    r.Finished = p.waitForFinished(timeoutMs);
+    if (!r.Finished) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.Error = QStringLiteral("did not finish within %1 s").arg(timeoutMs / 1000);
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        r.ExitCode = p.exitCode();
+    }
+    r.Out = p.readAllStandardOutput();
+    r.Err = p.readAllStandardError();
+    return r;
 }
 
 QByteArray ReadAll(const QString& path) {

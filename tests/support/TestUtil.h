@@ -14,6 +14,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
+class QFileDialog;
 class QWidget;
 
 namespace testutil {
@@ -31,6 +32,13 @@ std::shared_ptr<ModalAnswer> AnswerNextModal(std::function<void(QWidget*)> handl
 void CancelModalAnswers();
 // Clicks the button of the next modal whose text (ampersands included) is `buttonText`.
 std::shared_ptr<ModalAnswer> ClickInNextModal(const QString& buttonText, int timeoutMs = 5000);
+
+// Answers the next file dialog as a user does: once the dialog has loaded its folder,
+// `path` goes into the name field and the dialog is accepted. `inspect` sees the dialog
+// first (its filters, its suffix), `then` runs once it is closed.
+std::shared_ptr<ModalAnswer> AnswerFileDialog(const QString& path,
+                                              std::function<void(QFileDialog*)> inspect = {},
+                                              std::function<void()> then = {}, int timeoutMs = 5000);
 
 // Spins the event loop until `done` or the time is up; returns `done()`.
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
@@ -52,6 +60,18 @@ private:
 };
 // The German desktop locale the suite runs under besides C.
 inline constexpr const char* GermanLocale = "de_DE.UTF-8";
+
+// A child process run to its end: one still running when the time is up is killed
+// and counts as not finished.
+struct ProcessRun {
+    bool Started = false;
+    bool Finished = false;
+    int ExitCode = -1; // -1 as well when it crashed or was killed
+    QByteArray Out;
+    QByteArray Err;
+    QString Error; // why it did not start or finish
+};
+ProcessRun RunProcess(const QString& program, const QStringList& args, int timeoutMs);
 
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);

@@ -192,29 +192,12 @@ TEST(AnalyserSim, ValuesDriftSlowlyAroundAnOilBurner) {
     }
 }
 
-struct RunResult {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-RunResult RunSim(const QStringList& args) {
-    QProcess p;
-    p.start(SimProgram, args);
-    RunResult r;
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput();
-    r.Err = p.readAllStandardError();
-    return r;
+testutil::ProcessRun RunSim(const QStringList& args) {
+    return testutil::RunProcess(SimProgram, args, 5000);
 }
 
 TEST(AnalyserSim, WithoutDeviceTheLinesGoToStandardOutputUntilTheCount) {
-    const RunResult r = RunSim({"--type", "1", "--count", "3", "--seed", "5", "--interval", "1"});
+    const testutil::ProcessRun r = RunSim({"--type", "1", "--count", "3", "--seed", "5", "--interval", "1"});
     EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     QString expected;
     for (const SimBlock& b : Blocks(1, 5, false, 3))
@@ -244,7 +227,7 @@ TEST(AnalyserSim, RefusesBadArguments) {
         {{"--type", "3", "--device", plainFile}, 1},
     };
     for (const Case& c : cases) {
-        const RunResult r = RunSim(c.Args);
+        const testutil::ProcessRun r = RunSim(c.Args);
         const std::string context = c.Args.join(' ').toStdString();
         EXPECT_EQ(r.ExitCode, c.ExitCode) << context;
         EXPECT_TRUE(r.Out.isEmpty()) << context;

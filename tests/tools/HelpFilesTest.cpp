@@ -25,26 +25,10 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const QString& program, const QStringList& args) {
-    ToolRun r;
-    QProcess p;
-    p.start(program, args);
-    r.Started = p.waitForStarted(5000);
-    if (!r.Started) {
-        r.Err = p.errorString();
-        return r;
-    }
     // Generous: the renderer runs much slower under the sanitizers.
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        r.ExitCode = -1;
-        r.Err = QStringLiteral("did not finish within 180 s");
-        return r;
-    }
-    r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const testutil::ProcessRun p = testutil::RunProcess(program, args, 180000);
+    return {p.Started, p.ExitCode, QString::fromUtf8(p.Out),
+            p.Error.isEmpty() ? QString::fromUtf8(p.Err) : p.Error};
 }
 
 // Page count as pdfinfo reads it; 0 when pdfinfo does not take the file for a PDF.

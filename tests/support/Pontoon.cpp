@@ -1,4 +1,4 @@
-#include "tests/bridge/PontoonProcess.h"
+#include "tests/support/Pontoon.h"
 
 #include "tests/support/TestUtil.h"
 
@@ -9,7 +9,7 @@
 #include <QTcpServer>
 #include <QThread>
 
-namespace bridgetest {
+namespace testutil {
 
 int FreePort() {
     QTcpServer probe;
@@ -17,15 +17,28 @@ int FreePort() {
     return probe.serverPort();
 }
 
-PontoonProcess::PontoonProcess(const QByteArray& script, const QByteArray& registry) {
-    FPort = FreePort();
-    QDir(FDir.path()).mkpath("cfg/HVL");
+int WritePontoonRegistry(const QString& folder, const QByteArray& registry) {
+    const int port = FreePort();
+    QDir(folder).mkpath("cfg/HVL");
     if (!registry.isNull()) {
         QByteArray r = registry;
-        r.replace("%PORT%", QByteArray::number(FPort));
-        testutil::WriteAll(FDir.filePath("cfg/HVL/Pontoon.conf"), r);
+        r.replace("%PORT%", QByteArray::number(port));
+        WriteAll(folder + "/cfg/HVL/Pontoon.conf", r);
     }
-    testutil::WriteAll(FDir.filePath("script"), script);
+    return port;
+}
+
+QProcessEnvironment PontoonEnvironment(const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", folder + "/cfg");
+    env.insert("PONTOON_BLE_SCRIPT", folder + "/script");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+PontoonProcess::PontoonProcess(const QByteArray& script, const QByteArray& registry) {
+    FPort = WritePontoonRegistry(FDir.path(), registry);
+    WriteAll(FDir.filePath("script"), script);
 }
 
 PontoonProcess::~PontoonProcess() {
@@ -36,17 +49,13 @@ PontoonProcess::~PontoonProcess() {
 }
 
 bool PontoonProcess::Start(bool waitListening) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", FDir.filePath("cfg"));
-    env.insert("PONTOON_BLE_SCRIPT", FDir.filePath("script"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    FProcess.setProcessEnvironment(env);
+    FProcess.setProcessEnvironment(PontoonEnvironment(FDir.path()));
     FProcess.start(QStringLiteral(KOVIN_BIN_DIR "/pontoon"), {});
     if (!FProcess.waitForStarted(10000)) return false;
     if (!waitListening) return true;
     // Listening once a connection goes through; a probe connection would end the bridge,
     // so wait for the registry's Version, written right after the server started.
-    return testutil::WaitFor([this] { return Registry().contains("Version"); }, 10000);
+    return WaitFor([this] { return Registry().contains("Version"); }, 10000);
 }
 
 void PontoonProcess::Script(const QByteArray& lines) {
@@ -55,7 +64,7 @@ void PontoonProcess::Script(const QByteArray& lines) {
 }
 
 QByteArray PontoonProcess::Registry() const {
-    return testutil::ReadAll(FDir.filePath("cfg/HVL/Pontoon.conf"));
+    return ReadAll(FDir.filePath("cfg/HVL/Pontoon.conf"));
 }
 
 QByteArray PontoonProcess::StdErr() {
@@ -64,7 +73,7 @@ QByteArray PontoonProcess::StdErr() {
 }
 
 bool PontoonProcess::WaitForEnd(int ms) {
-    return testutil::WaitFor([this] { return FProcess.state() == QProcess::NotRunning; }, ms);
+    return WaitFor([this] { return FProcess.state() == QProcess::NotRunning; }, ms);
 }
 
 bool LineClient::Connect(int port) {
@@ -123,4 +132,4 @@ bool WaitForState(LineClient& client, const QByteArray& want, int ms) {
     return false;
 }
 
-} // namespace bridgetest
+} // namespace testutil

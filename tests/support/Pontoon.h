@@ -1,16 +1,23 @@
 #pragma once
 // The real pontoon program on a free loopback port, with a configuration folder and
 // a scripted peripheral of its own, and a line client for its command protocol.
-#include <memory>
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-namespace bridgetest {
+namespace testutil {
 
+// A loopback port that nobody listens on just now.
 int FreePort();
+// Writes the bridge's registry below `folder` (cfg/HVL/Pontoon.conf, for XDG_CONFIG_HOME
+// = `folder`/cfg) with a free port for "%PORT%" in `registry`; returns that port.
+int WritePontoonRegistry(const QString& folder, const QByteArray& registry = "[General]\nPort=%PORT%\n");
+// The environment pontoon runs in with the registry above and `folder`/script as the
+// scripted peripheral, on the offscreen platform.
+QProcessEnvironment PontoonEnvironment(const QString& folder);
 
 class PontoonProcess {
 public:
@@ -54,4 +61,4 @@ private:
 // Polls "TCP_CMD_GET_STATE" until it answers `want`.
 bool WaitForState(LineClient& client, const QByteArray& want, int ms = 10000);
 
-} // namespace bridgetest
+} // namespace testutil
