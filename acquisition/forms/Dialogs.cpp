@@ -225,6 +225,8 @@ void ShowCaughtError() {
         ShowError(e.Message);
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unbekannter Fehler"));
     }
 }
 

@@ -21,7 +21,8 @@ void ShowInfo(const QString& Msg);
 bool AskYesNo(const QString& Msg);
 
 // Inside a catch block: shows the message of the error being handled (an error of the
-// table, settings or bridge layer, or a standard exception) in the error box.
+// table, settings or bridge layer, a standard exception, or anything else) in the error
+// box. The application's handler for errors that escape an event handler uses it too.
 void ShowCaughtError();
 // Runs Action; such an error is shown with ShowCaughtError. True when Action ran through.
 bool RunShowingErrors(const std::function<void()>& Action);

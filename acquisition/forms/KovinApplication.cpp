@@ -3,15 +3,10 @@
 #include "acquisition/forms/DialogPopups.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/IconResources.h"
-#include "platform/dbf/DbfTable.h"
-#include "platform/IniFile.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
-#include <exception>
-#include <stdexcept>
 
 TKovinApplication::TKovinApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ResourceIcon(QStringLiteral("kovin.svg")));
@@ -46,21 +41,7 @@ bool TKovinApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowEscapedError();
+        ShowCaughtError();
         return false;
-    }
-}
-
-void ShowEscapedError() {
-    try {
-        throw;
-    } catch (const DbfError& e) {
-        ShowError(e.Message);
-    } catch (const IniFileError& e) {
-        ShowError(e.Message);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowError(QStringLiteral("Unbekannter Fehler"));
     }
 }

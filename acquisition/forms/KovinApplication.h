@@ -12,9 +12,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows the error that escaped an event handler; call it inside a catch block.
-void ShowEscapedError();
-
 // Qt's own dialogs (file, print, colour) in German, from the system's Qt translations.
 // False when they are not installed (the dialogs then stay in English).
 bool InstallQtTranslations();

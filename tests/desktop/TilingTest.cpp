@@ -6,8 +6,6 @@
 #include "acquisition/forms/FormAktuell.h"
 #include "platform/IniFile.h"
 
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,13 +19,7 @@ class Tiling : public ProgramOnDesktop {
 protected:
     void OpenTableAndLiveValues() {
         MakeTable(QStringLiteral("gleich.dbf"));
-        testutil::AnswerNextModal([this](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                ->setText(Data.filePath("gleich.dbf"));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        testutil::AnswerFileDialog(Data.filePath("gleich.dbf"));
         ASSERT_TRUE(Click(FormMain->BtOpen));
         ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
         ASSERT_TRUE(Click(FormMain->BtAnzeige));

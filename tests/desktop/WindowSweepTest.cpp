@@ -9,8 +9,6 @@
 #include "acquisition/forms/FormDisclaim.h"
 #include "acquisition/forms/FormKonfig.h"
 
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
@@ -45,12 +43,7 @@ public:
         if (TableWindowOpen) return;
         const QString path = Data.filePath(QStringLiteral("gleich.dbf"));
         if (!QFile::exists(path)) MakeTable(QStringLiteral("gleich.dbf"));
-        testutil::AnswerNextModal([path](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        testutil::AnswerFileDialog(path);
         FormMain->BtOpenClick();
         EXPECT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }));
     }

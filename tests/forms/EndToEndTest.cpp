@@ -9,6 +9,7 @@
 #include "platform/dbf/DbfTable.h"
 
 #include "tests/forms/RecordingSupport.h"
+#include "tests/support/FakeUsb.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -127,16 +128,10 @@ TEST(EndToEnd, UnpluggedAdapterIsNotRecordedOn) {
     testutil::PtyPair pty;
     ASSERT_TRUE(pty.Start());
     // The adapter 10C4:8B06 whose tty is the pty's near end, as COM5.
-    const QString usb = prog.filePath("sys/bus/usb/devices/1-2");
-    QDir().mkpath(usb + "/1-2:1.0/ttyUSB0");
-    testutil::WriteAll(usb + "/idVendor", "10c4\n");
-    testutil::WriteAll(usb + "/idProduct", "8b06\n");
-    testutil::WriteAll(usb + "/serial", "0001\n");
-    QDir().mkpath(prog.filePath("dev"));
-    ASSERT_TRUE(QFile::link(pty.Near(), prog.filePath("dev/ttyUSB0")));
-    testutil::WriteAll(prog.filePath("ports.ini"),
-                       ("[Ports]\r\nCOM5=" + prog.filePath("dev/ttyUSB0") + "\r\n").toLocal8Bit());
-    qputenv("KOVIN_COMPORT_TABLE", prog.filePath("ports.ini").toLocal8Bit());
+    const testutil::FakeUsbDevice usb =
+        testutil::MakeFakeUsbDevice(prog.path(), QStringLiteral("1-2"), "10c4", "8b06", "0001", pty.Near());
+    ASSERT_FALSE(usb.Tty.isEmpty());
+    qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(5).toLocal8Bit());
     InitProgramPaths(prog.filePath("kovin"));
     ResetSettingsToInitial();
     ResetInputState();
@@ -148,8 +143,8 @@ TEST(EndToEnd, UnpluggedAdapterIsNotRecordedOn) {
     ASSERT_TRUE(sim.waitForStarted());
     ASSERT_TRUE(testutil::WaitFor([&] { return sim.readAllStandardOutput().contains("ready"); }));
     TFormDongle dongle;
-    dongle.SysfsRoot = prog.filePath("sys");
-    dongle.DevRoot = prog.filePath("dev");
+    dongle.SysfsRoot = usb.SysfsRoot;
+    dongle.DevRoot = usb.DevRoot;
     LostLinkRecording rec;
     {
         TFormEingang input(&dongle);

@@ -132,7 +132,6 @@ std::shared_ptr<ModalAnswer> AnswerFileDialog(const QString& path, std::function
                 if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
                 return;
             }
-            if (inspect) inspect(dialog);
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!name) {
                 ADD_FAILURE() << "the file dialog has no name field";
@@ -145,6 +144,9 @@ std::shared_ptr<ModalAnswer> AnswerFileDialog(const QString& path, std::function
             // the file and put the name into the field as well.
             EXPECT_TRUE(WaitFor([dialog] { return FolderLoaded(dialog); }, 10000))
                 << "the file dialog did not load " << dialog->directory().absolutePath().toStdString();
+            // Only now: a box watcher set up here must not see this dialog, still open
+            // while its folder loads, as the next box.
+            if (inspect) inspect(dialog);
             dialog->selectFile(path);
             name->setText(path);
             static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept is protected
