@@ -74,13 +74,23 @@ protected:
     }
 };
 
+// The picture itself is drawn when its box first shows it: the style's icons are slow to
+// make, and the form created at start is never shown.
 QLabel* makePicture(QWidget* parent, const char* name, QStyle::StandardPixmap which) {
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     l->setGeometry(12, 21, 32, 32);
-    l->setPixmap(parent->style()->standardIcon(which).pixmap(32, 32));
+    l->setProperty("standardPixmap", int(which));
     l->hide();
     return l;
+}
+
+void showPicture(QLabel* l, bool visible) {
+    if (visible && l->pixmap().isNull())
+        l->setPixmap(l->style()
+                         ->standardIcon(QStyle::StandardPixmap(l->property("standardPixmap").toInt()))
+                         .pixmap(32, 32));
+    l->setVisible(visible);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
@@ -169,9 +179,9 @@ void TFormDialogs::Prepare(Kind kind, const QString& Msg) {
         panelHeight = BTOK->y() + BTOK->height() + 20;
         BTOK->setDefault(true);
     }
-    ImageError->setVisible(kind == Kind::Error);
-    ImageInfo->setVisible(kind == Kind::Info);
-    ImageFrage->setVisible(kind == Kind::Question);
+    showPicture(ImageError, kind == Kind::Error);
+    showPicture(ImageInfo, kind == Kind::Info);
+    showPicture(ImageFrage, kind == Kind::Question);
     Panel->setGeometry(0, 0, panelWidth, panelHeight);
     setFixedSize(panelWidth, panelHeight);
     // Centred on the screen.

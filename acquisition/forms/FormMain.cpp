@@ -62,6 +62,19 @@ QPixmap logoPicture() {
     return pm;
 }
 
+// Draws the logo when it is first painted: its large bold font is the dearest thing
+// the main window would otherwise make before it is on the screen.
+class LogoLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (pixmap().isNull()) setPixmap(logoPicture());
+        QLabel::paintEvent(e);
+    }
+};
+
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
@@ -124,12 +137,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     btnTCP->hide(); // shown when the settings ask for it
     bar->addWidget(btnTCP);
     bar->addStretch(1);
-    ImageLogo = new QLabel(ElPanelMainTop);
+    ImageLogo = new LogoLabel(ElPanelMainTop);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
     ImageLogo->setProperty("vclClass", QStringLiteral("TImage"));
     ImageLogo->setFixedSize(188, 48);
     ImageLogo->setAlignment(Qt::AlignCenter);
-    ImageLogo->setPixmap(logoPicture());
     bar->addWidget(ImageLogo);
     column->addWidget(ElPanelMainTop);
     auto* line = new QFrame(central);

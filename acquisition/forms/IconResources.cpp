@@ -1,5 +1,11 @@
 #include "acquisition/forms/IconResources.h"
 
+#include <QFile>
+#include <QIconEngine>
+#include <QPainter>
+
+#include <optional>
+
 // The resources live in a static library: nothing references their initialiser, so
 // the linker would drop it unless it is called.
 static void initIconResources() {
@@ -12,6 +18,47 @@ QString IconResourcePath(const QString& fileName) {
     return QStringLiteral(":/icons/") + fileName;
 }
 
+namespace {
+
+// Reads and parses its picture when it is first drawn or asked about: the forms made at
+// start hold many pictures that nobody sees before the main window is on the screen.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(const QString& path) : Path(path) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        // `size` is in device pixels already.
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    // Asked by buttons as they lay out: the file's presence answers it without parsing.
+    bool isNull() override { return Loaded ? Loaded->isNull() : !QFile::exists(Path); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(Path); }
+
+private:
+    const QIcon& icon() {
+        if (!Loaded) Loaded = QIcon(Path);
+        return *Loaded;
+    }
+
+    QString Path;
+    std::optional<QIcon> Loaded;
+};
+
+} // namespace
+
 QIcon ResourceIcon(const QString& fileName) {
-    return QIcon(IconResourcePath(fileName));
+    return QIcon(new DeferredIconEngine(IconResourcePath(fileName)));
 }

@@ -34,6 +34,7 @@ TEST(OwnBoxes, LayoutArithmetic) {
     EXPECT_EQ(box.BTOK->geometry(), QRect((200 - 75) / 2, box.Label1->geometry().bottom() + 1 + 20, 75, 30));
     EXPECT_EQ(box.height(), box.BTOK->geometry().bottom() + 1 + 20);
     EXPECT_TRUE(box.ImageError->isVisibleTo(&box));
+    EXPECT_FALSE(box.ImageError->pixmap().isNull());
     EXPECT_FALSE(box.ImageInfo->isVisibleTo(&box));
     EXPECT_FALSE(box.BtJa->isVisibleTo(&box));
 
@@ -49,6 +50,7 @@ TEST(OwnBoxes, LayoutArithmetic) {
     EXPECT_EQ(box.height(), box.BtNein->y() + 30 + 20);
     EXPECT_FALSE(box.BTOK->isVisibleTo(&box));
     EXPECT_TRUE(box.ImageFrage->isVisibleTo(&box));
+    EXPECT_FALSE(box.ImageFrage->pixmap().isNull());
     EXPECT_EQ(box.windowTitle(), "Fehler");
     EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(box.Label1->font().family(), "Arial Narrow");
