@@ -30,14 +30,18 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <vector>
 
 class ProgramOnDesktop : public ::testing::Test {
 protected:
     QTemporaryDir Prog, Data;
     testutil::PtyPair Pty;
     QString OldDir;
+    std::vector<QPointer<QWidget>> Forms;
 
     void SetUp() override {
         ASSERT_TRUE(testutil::desktop::Active()) << "needs the test desktop";
@@ -55,19 +59,23 @@ protected:
         testutil::WriteAll(Prog.filePath(QStringLiteral("Kovin.ini")),
                            "[Main]\r\nLanguagefile=German.lng\r\n[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
 
-        new TFormMain;
+        // Kept here as main keeps them: a box or an edit may point the global at a form
+        // of its own and clear it afterwards.
+        Forms.push_back(new TFormMain);
         FormDongle = new TFormDongle(qApp);
         new TFormGlobal(qApp);
         FormMain->LinkToolImages();
-        new TFormProfile(nullptr);
-        new TFormPrint(nullptr);
+        Forms.push_back(new TFormProfile(nullptr));
+        Forms.push_back(new TFormPrint(nullptr));
         FormPrint->SetMailAssistant(MailAssistant);
-        new TFormlang(nullptr);
-        new TFormMail(nullptr);
+        Forms.push_back(new TFormlang(nullptr));
+        Forms.push_back(new TFormMail(nullptr));
         FormProfildialog = new TFormProfildialog(nullptr);
+        Forms.push_back(FormProfildialog);
         FormDialogs = new TFormDialogs(nullptr);
-        new TFormEingang(nullptr);
-        new TFormTCP(nullptr);
+        Forms.push_back(FormDialogs);
+        Forms.push_back(new TFormEingang(nullptr));
+        Forms.push_back(new TFormTCP(nullptr));
         ReadSettings();
         DataPath = Data.path() + QStringLiteral("/");
     }
@@ -77,15 +85,10 @@ protected:
             if (w->isVisible() && w->isModal()) w->hide();
         if (FormMain) FormMain->MdiArea->closeAllSubWindows();
         QCoreApplication::processEvents();
-        delete FormTCP;
-        delete FormEingang;
-        delete FormDialogs;
-        delete FormProfildialog;
-        delete FormMail;
-        delete Formlang;
-        delete FormPrint;
-        delete FormProfile;
-        delete FormMain;
+        // In the reverse order of their creation, as the program ends.
+        for (auto it = Forms.rbegin(); it != Forms.rend(); ++it)
+            delete it->data();
+        Forms.clear();
         QDir::setCurrent(OldDir);
         qunsetenv("KOVIN_COMPORT_TABLE");
     }

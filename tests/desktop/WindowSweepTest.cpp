@@ -128,9 +128,15 @@ TEST_P(Sweep, FitsTheScreenInBothLanguages) {
         if (w->isWindow()) {
             ASSERT_TRUE(WaitForFrame(w, 20000)) << c.Name << " " << language.toStdString();
         }
-        testutil::Spin(200); // the window manager's placement and the first paint
-        QStringList problems = FitProblems(w);
-        if (!w->isWindow()) problems += FitProblems(FormMain).filter(QStringLiteral("FormMain:"));
+        // The window manager's placement and the layout after the texts were set take
+        // their time: a window fits once it does, a problem is what stays.
+        auto problemsNow = [w] {
+            QStringList p = FitProblems(w);
+            if (!w->isWindow()) p += FitProblems(FormMain).filter(QStringLiteral("FormMain:"));
+            return p;
+        };
+        testutil::WaitFor([&] { return problemsNow().isEmpty(); }, 3000);
+        const QStringList problems = problemsNow();
         for (const QString& p : problems)
             found << QStringLiteral("%1 (%2, %3): %4").arg(QLatin1String(c.Name), language, Name(), p);
         EXPECT_FALSE(
