@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 
 #include <optional>
 
@@ -61,4 +63,15 @@ private:
 
 QIcon ResourceIcon(const QString& fileName) {
     return QIcon(new DeferredIconEngine(IconResourcePath(fileName)));
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 64, 128}) {
+        QImageReader reader(QStringLiteral(":/icons/window/kovin-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false); // the format is known: load no plugin to ask
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon.isNull() ? ResourceIcon(QStringLiteral("kovin.svg")) : icon;
 }
