@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -27,6 +28,13 @@ TEST(Codec, EveryByteSurvivesARoundTrip) {
     EXPECT_EQ(FromWin1252("\x80\xE4\xDF\xB0"), QStringLiteral("€äß°"));
     EXPECT_EQ(Win1252Char(0xFC), QChar(u'ü'));
     EXPECT_EQ(ToWin1252(QStringLiteral("a\u4E2Db")), QByteArray("a?b")); // not in the code page
+    // The program's own table reads every byte as the system's converter does.
+    QStringDecoder system("windows-1252");
+    ASSERT_TRUE(system.isValid());
+    const QString expected = system(all);
+    ASSERT_EQ(expected.size(), 256);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(text.at(i), expected.at(i)) << "byte " << i;
 }
 
 TEST(FileLookup, FindsProgramFilesWithoutCase) {
