@@ -2,9 +2,10 @@
 
 #include <QFile>
 #include <QIconEngine>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 #include <optional>
 
@@ -68,10 +69,14 @@ QIcon ResourceIcon(const QString& fileName) {
 QIcon ProgramIcon() {
     QIcon icon;
     for (const int size : {16, 32, 64, 128}) {
-        QImageReader reader(QStringLiteral(":/icons/window/kovin-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false); // the format is known: load no plugin to ask
-        const QImage image = reader.read();
-        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+        const QResource pixels(QStringLiteral(":/icons/window/kovin-%1.argb32").arg(size));
+        const QByteArray bytes = pixels.uncompressedData();
+        if (bytes.size() != qsizetype(size) * size * 4) continue;
+        // A copy: a pixmap may keep the image's buffer, and `bytes` goes at the end of the loop.
+        const QImage image = QImage(reinterpret_cast<const uchar*>(bytes.constData()), size, size,
+                                    QImage::Format_ARGB32_Premultiplied)
+                                 .copy();
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon.isNull() ? ResourceIcon(QStringLiteral("kovin.svg")) : icon;
 }

@@ -1,7 +1,9 @@
-// Draws an SVG picture as PNG files of the given square sizes, named NAME-SIZE.png, so
-// that the program can show them without the SVG renderer or Qt's image format plugins.
+// Draws an SVG picture at the given square sizes into files NAME-SIZE.argb32 holding the
+// bare pixels (QImage::Format_ARGB32_Premultiplied, rows top to bottom), so that the
+// program shows them without the SVG renderer and without any image reader.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -31,8 +33,11 @@ int main(int argc, char** argv) {
         QPainter painter(&image);
         renderer.render(&painter);
         painter.end();
-        const QString path = QDir(args[2]).filePath(QStringLiteral("%1-%2.png").arg(name).arg(size));
-        if (!image.save(path, "PNG")) {
+        const QString path = QDir(args[2]).filePath(QStringLiteral("%1-%2.argb32").arg(name).arg(size));
+        QFile file(path);
+        const auto bytes = reinterpret_cast<const char*>(image.constBits());
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(bytes, image.sizeInBytes()) != image.sizeInBytes()) {
             std::fprintf(stderr, "%s: cannot be written\n", qPrintable(path));
             return 1;
         }
