@@ -1,6 +1,6 @@
 // Bridge mode end to end: the input window starts the real pontoon (its scripted
 // peripheral), connects over TCP and reads the analyser's lines through it. These
-// tests start and end the bridge by name, so they hold the resource lock "pontoon".
+// tests start and end the bridge by the name this test process gives it.
 #include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
@@ -33,9 +33,14 @@ const QString NoDevice = QString::fromUtf8("Kann kein Gerät über den Bluetooth
 // Two lines of a code-line analyser: O2 20.9 Vol% and CO 125 ppm.
 const QByteArray DataEvent = "notify 051G\\s20.9\\s\\r053G\\s\\s\\s125\\s\\r\n";
 
+// This test process's own bridge name (the shared main gives each process one).
+QString BridgeName() {
+    return qEnvironmentVariable("KOVIN_BRIDGE_PROGRAM");
+}
+
 pid_t BridgePid() {
     for (const ProcessEntry& e : ProcessList())
-        if (ExeNameMatches(e.ExeName, QStringLiteral("Pontoon.EXE"))) return e.Pid;
+        if (ExeNameMatches(e.ExeName, BridgeName())) return e.Pid;
     return 0;
 }
 
@@ -52,7 +57,9 @@ struct BridgePath : ::testing::Test {
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ResetInputState();
-        ASSERT_TRUE(QFile::link(KOVIN_BIN_DIR "/pontoon", prog.filePath("pontoon")));
+        // A copy, not a link: the running bridge is known by its file's own name.
+        ASSERT_FALSE(BridgeName().isEmpty());
+        ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/pontoon", prog.filePath(BridgeName())));
         port = testutil::WritePontoonRegistry(prog.path());
         testutil::WriteAll(prog.filePath("ports.ini"), "[Ports]\r\n"); // no serial port at all
         testutil::WriteAll(prog.filePath("Kovin.ini"),
@@ -185,8 +192,16 @@ TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoAtOnce) {
 }
 
 TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
+    // A box before the loss would hold the test inside it: it is closed and fails the test.
+    auto early = testutil::AnswerNextModal(
+        [](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        },
+        60000);
     start("device VX2400AB mldp\n" + DataEvent, true); // the window's own boxes this time
-    ASSERT_TRUE(dataArrived());
+    ASSERT_TRUE(dataArrived()) << early->Text.toStdString();
+    ASSERT_FALSE(early->Seen) << early->Text.toStdString();
+    testutil::CancelModalAnswers();
     const QString table = prog.filePath("messung.dbf");
     TFormdaten* window = recording::Start(table, 2);
     ASSERT_TRUE(window);
