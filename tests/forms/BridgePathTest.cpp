@@ -6,6 +6,7 @@
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormTCP.h"
 #include "acquisition/forms/TableWindow.h"
+#include "acquisition/link/BridgeClient.h"
 #include "acquisition/link/InputState.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/Processes.h"
@@ -226,6 +227,19 @@ TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
     EXPECT_TRUE(box->Text.startsWith("Bluetooth Server: ")) << box->Text.toStdString();
     recording::Stop(window);
     recording::ExpectNothingAfter(table, atLoss);
+}
+
+// The bridge is ended by name, whoever started it: a bridge of another name (here the
+// plain "pontoon" of another test) must keep running when this process ends its own.
+TEST(BridgeName, EndingTheBridgeLeavesABridgeOfAnotherNameRunning) {
+    testutil::PontoonProcess other;
+    ASSERT_TRUE(other.Start());
+    TBridgeClient client;
+    EXPECT_EQ(client.Program(), BridgeName());
+    client.StopBridge();
+    testutil::LineClient line;
+    ASSERT_TRUE(line.Connect(other.Port()));
+    EXPECT_EQ(line.Ask("TCP_CMD_GET_STATE"), "0|");
 }
 
 TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {
