@@ -54,7 +54,7 @@ TInputWindows CreateInputWindows(TFormDongle* dongle) {
     TInputWindows w;
     w.Input = new TFormEingang(dongle);
     w.Console = new TFormTCP;
-    w.Input->Pump.Bridge = &w.Console->Client;
+    w.Input->Pump.SetBridge(&w.Console->Client);
     w.Console->Input = &w.Input->Pump;
     return w;
 }

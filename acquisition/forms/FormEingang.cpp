@@ -215,7 +215,7 @@ TFormEingang::TFormEingang(TFormDongle* dongle, QWidget* parent) : QDialog(paren
     };
     Pump.LinkLost = [this] { setPortStatus(QStringLiteral("RS232 closed")); };
     // The adapter comes from the program's start; the bridge client is wired there too.
-    Pump.Dongle = dongle;
+    Pump.SetDongle(dongle);
     // The box opens after the tick: while it is open the pump goes on (and clears what
     // a lost link left).
     Pump.Inform = [this](const QString& text) {
@@ -267,16 +267,16 @@ void TFormEingang::FormCreate() {
 void TFormEingang::reconnectSavedAnalyser() {
     // Nothing is said when the adapter or the analyser is away: no path is active then.
     // An adapter that stays in data mode is told, with what to do about it.
-    if (!Pump.Dongle || !Pump.Dongle->OpenDongle()) return;
-    Pump.Dongle->Link->PulseCp2103Gpio();
-    if (!Pump.Dongle->RebootToCommandMode()) {
-        const QString text = Pump.Dongle->LastError;
+    if (!Pump.Dongle() || !Pump.Dongle()->OpenDongle()) return;
+    Pump.Dongle()->Link->PulseCp2103Gpio();
+    if (!Pump.Dongle()->RebootToCommandMode()) {
+        const QString text = Pump.Dongle()->LastError;
         if (!text.isEmpty())
             QMetaObject::invokeMethod(
                 this, [text] { ShowError(text); }, Qt::QueuedConnection);
         return;
     }
-    if (!Pump.Dongle->ConnectDevice(BleMac)) return;
+    if (!Pump.Dongle()->ConnectDevice(BleMac)) return;
     cmbListVX2400->clear();
     cmbListVX2400->addItem(BleName);
     cmbListVX2400->setCurrentIndex(0);
@@ -284,7 +284,7 @@ void TFormEingang::reconnectSavedAnalyser() {
     BleNames.append(BleName);
     FRestoredLabel = BleName;
     Pump.StartAdapter();
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle->Port));
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle()->Port));
     DeviceType = 9;
     setComboText(EditGeraet, QStringLiteral("VX2400"));
     EditBaudrate->setCurrentIndex(2);
@@ -352,8 +352,7 @@ void TFormEingang::LoadSettings() {
     const TInputSettings st = TInputSettings::Load(SettingsFileName());
     BleName = st.BleName;
     BleMac = st.BleMac;
-    Pump.BridgeHost = st.BridgeHost;
-    Pump.BridgePort = st.BridgePort;
+    Pump.SetBridgeAddress(st.BridgeHost, st.BridgePort);
     ComPort = st.ComPort;
     DeviceType = st.DeviceType;
     Baud = st.Baud;
@@ -486,7 +485,7 @@ void TFormEingang::BtHilfeClick() {
 void TFormEingang::BtExitClick() {
     // Only a running scan is told to stop: an abort also ends every later read of the
     // link, which would stop a connected analyser's data.
-    if (FScanning && Pump.Dongle && Pump.Dongle->Link) Pump.Dongle->Link->RequestAbort();
+    if (FScanning && Pump.Dongle() && Pump.Dongle()->Link) Pump.Dongle()->Link->RequestAbort();
     close();
 }
 
@@ -546,7 +545,8 @@ void TFormEingang::setSetupButtonsEnabled(bool on) {
 }
 
 void TFormEingang::btnVX240BluetoothClick() {
-    if (FScanning || !Pump.Dongle) return;
+    TFormDongle* const dongle = Pump.Dongle();
+    if (FScanning || !dongle) return;
     // The adapter's waits serve the event loop: no second set-up may start meanwhile.
     FScanning = true;
     setSetupButtonsEnabled(false);
@@ -566,26 +566,25 @@ void TFormEingang::btnVX240BluetoothClick() {
     BleNames.clear();
     BleMacs.clear();
     FRestoredLabel.clear();
-    Pump.Dongle->CloseDongle();
-    if (!Pump.Dongle->OpenDongle()) {
+    dongle->CloseDongle();
+    if (!dongle->OpenDongle()) {
         // A port that was found but does not open; without an adapter its own text.
-        ShowError(Pump.Dongle->Port > 0 ? T->Strings[5] + QString::number(Pump.Dongle->Port)
-                                        : Pump.Dongle->LastError);
+        ShowError(dongle->Port > 0 ? T->Strings[5] + QString::number(dongle->Port) : dongle->LastError);
         return;
     }
-    TFormRs232Lib* link = Pump.Dongle->Link;
+    TFormRs232Lib* link = dongle->Link;
     link->PulseCp2103Gpio();
-    const bool ready = Pump.Dongle->RebootToCommandMode();
+    const bool ready = dongle->RebootToCommandMode();
     if (link->AbortRequested()) return;
     if (!ready) {
-        ShowError(Pump.Dongle->LastError);
+        ShowError(dongle->LastError);
         return;
     }
     link->Delay(20);
-    const int n = Pump.Dongle->ScanDevices(BleNames, BleMacs);
+    const int n = dongle->ScanDevices(BleNames, BleMacs);
     if (link->AbortRequested()) return;
-    if (n == 0 && !Pump.Dongle->LastError.isEmpty()) {
-        ShowError(Pump.Dongle->LastError);
+    if (n == 0 && !dongle->LastError.isEmpty()) {
+        ShowError(dongle->LastError);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -609,15 +608,15 @@ void TFormEingang::cmbListVX2400Change() {
         Pump.ChooseBridgeDevice(cmbListVX2400->currentText());
         return;
     }
-    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !Pump.Dongle) return;
-    if (!Pump.Dongle->ConnectDevice(BleMacs[i])) return;
+    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !Pump.Dongle()) return;
+    if (!Pump.Dongle()->ConnectDevice(BleMacs[i])) return;
     Pump.StartAdapter();
     BleMac = BleMacs[i];
     // The entry restored at start is a label already.
     BleName = !FRestoredLabel.isEmpty() && BleNames[i] == FRestoredLabel ? FRestoredLabel
                                                                          : DeviceLabel(BleNames[i]);
     ShowInfo(BleName + u' ' + T->Strings[14]);
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle->Port));
+    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle()->Port));
     DeviceType = 9;
     setComboText(EditGeraet, QStringLiteral("VX2400"));
     setComboText(EditBaudrate, QStringLiteral("115200 Baud"));
@@ -653,7 +652,7 @@ void TFormEingang::btnTcpOffClick() {
 
 void TFormEingang::Timer1Timer() {
     Timer1->stop();
-    Pump.Discard = cbStop->isChecked();
+    Pump.SetDiscard(cbStop->isChecked());
     Pump.Tick();
     Timer1->start();
 }

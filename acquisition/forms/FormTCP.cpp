@@ -71,8 +71,8 @@ void TFormTCP::guarded(const std::function<void()>& op) {
 
 void TFormTCP::btnconnectClick() {
     guarded([this] {
-        const QString host = Input ? Input->BridgeHost : QStringLiteral("localhost");
-        const int port = Input ? Input->BridgePort : 30000;
+        const QString host = Input ? Input->BridgeHost() : QStringLiteral("localhost");
+        const int port = Input ? Input->BridgePort() : 30000;
         Client.ConnectBridge(host, port);
     });
 }

@@ -13,7 +13,10 @@
 #include <QTcpSocket>
 #include <QThread>
 
-TBridgeClient::TBridgeClient() : FSocket(std::make_unique<QTcpSocket>()) {}
+TBridgeClient::TBridgeClient()
+    : FProgram(qEnvironmentVariable(ProgramVariable)), FSocket(std::make_unique<QTcpSocket>()) {
+    if (FProgram.isEmpty()) FProgram = ProgramName;
+}
 
 TBridgeClient::~TBridgeClient() = default;
 
@@ -156,8 +159,8 @@ bool TBridgeClient::DisconnectBridge() {
 }
 
 bool TBridgeClient::StartBridge() {
-    if (Run) return Run(ProgramName);
-    return StartProgram(ProgramName, ProgramDir) > 32;
+    if (Run) return Run(FProgram);
+    return StartProgram(FProgram, ProgramDir) > 32;
 }
 
 bool TBridgeClient::StopBridge() {
@@ -165,13 +168,13 @@ bool TBridgeClient::StopBridge() {
     // started right after does not meet the old one on its port.
     pid_t pid = 0;
     for (const ProcessEntry& e : ProcessList()) {
-        if (ExeNameMatches(e.ExeName, ProgramName) && e.Pid != QCoreApplication::applicationPid()) {
+        if (ExeNameMatches(e.ExeName, FProgram) && e.Pid != QCoreApplication::applicationPid()) {
             pid = e.Pid;
             break;
         }
     }
     if (pid) {
-        KillProcessByName(ProgramName, false, false);
+        KillProcessByName(FProgram, false, false);
         QElapsedTimer clock;
         clock.start();
         // Gone once its entry is away or only a zombie waits for its parent.

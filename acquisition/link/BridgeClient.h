@@ -26,6 +26,10 @@ public:
     static constexpr int MaxDevices = 100;
     // The bridge program, by its bare name (found in the program folder first).
     static inline const QString ProgramName = QStringLiteral("Pontoon.EXE");
+    // The environment variable that names another bridge program. The bridge is ended
+    // by its name, whoever started it: test runs give each process a bridge name of its
+    // own, so that one test's program end does not end the bridge of a test beside it.
+    static inline const char* const ProgramVariable = "KOVIN_BRIDGE_PROGRAM";
 
     TBridgeClient();
     ~TBridgeClient() override;
@@ -51,6 +55,8 @@ public:
     bool DisconnectBridge() override;
     bool StartBridge() override;
     bool StopBridge() override;
+    // The name the bridge is started and ended by.
+    const QString& Program() const { return FProgram; }
 
     // The device list of a "TCP_CMD_GET_STATE" reply ("2|label|label|"): appends the
     // labels and returns their count. A count that is no number gives 0; a count
@@ -64,6 +70,7 @@ private:
     void fail(const QString& what);
     void log(const QString& text);
 
+    QString FProgram;
     std::unique_ptr<QTcpSocket> FSocket;
     QByteArray FPending; // bytes received beyond the last reply line
 };

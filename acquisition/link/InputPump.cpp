@@ -41,9 +41,9 @@ bool TInputPump::LinkUp() const {
     case TInputPath::Serial:
         return FSerial->Active && !FSerial->Lost();
     case TInputPath::Adapter:
-        return Dongle && Dongle->MldpConnected && !Dongle->Lost();
+        return FDongle && FDongle->MldpConnected && !FDongle->Lost();
     case TInputPath::Bridge:
-        return Bridge && Bridge->IsConnected();
+        return FBridge && FBridge->IsConnected();
     case TInputPath::None:
         break;
     }
@@ -87,7 +87,7 @@ void TInputPump::StartAdapter() {
 
 void TInputPump::StopAdapter(bool close) {
     if (FPath == TInputPath::Adapter) setPath(TInputPath::None);
-    if (close && Dongle) Dongle->CloseDongle();
+    if (close && FDongle) FDongle->CloseDongle();
 }
 
 void TInputPump::Tick() {
@@ -95,7 +95,7 @@ void TInputPump::Tick() {
     DataTimeoutTicks = DeviceType == 1 ? 1200 : 100;
     switch (FPath) {
     case TInputPath::Adapter:
-        if (Dongle) pumpAdapter();
+        if (FDongle) pumpAdapter();
         break;
     case TInputPath::Serial:
         if (FSerial->Active) pumpSerial();
@@ -119,7 +119,7 @@ void TInputPump::linkGone() {
 }
 
 void TInputPump::pumpAdapter() {
-    if (Dongle->Lost()) {
+    if (FDongle->Lost()) {
         linkGone();
         return;
     }
@@ -132,29 +132,29 @@ void TInputPump::pumpAdapter() {
     for (qint64 i = 0; i < steps && TicksSinceData < DataTimeoutTicks; ++i)
         AgeStep();
     QString line;
-    Dongle->ReadDataLine(line);
-    if (Dongle->Lost()) {
+    FDongle->ReadDataLine(line);
+    if (FDongle->Lost()) {
         linkGone();
         return;
     }
-    if (line.size() > 1 && !Discard) {
+    if (line.size() > 1 && !FDiscard) {
         if (LineSeen) LineSeen(line);
         ParseCodeLine(line);
     }
 }
 
 void TInputPump::bridgeStep() {
-    if (!Bridge) return;
+    if (!FBridge) return;
     try {
         switch (FBridgeState) {
         case BridgeRestart:
-            Bridge->DisconnectBridge();
-            Bridge->StopBridge();
+            FBridge->DisconnectBridge();
+            FBridge->StopBridge();
             FBridgeState = BridgeStart;
             break;
         case BridgeStart:
             // A failed start has been reported by the start itself.
-            if (Bridge->StartBridge()) {
+            if (FBridge->StartBridge()) {
                 FBridgeState = BridgeConnect;
                 FConnectSince = now();
             } else {
@@ -164,7 +164,7 @@ void TInputPump::bridgeStep() {
         case BridgeConnect: {
             bool connected = false;
             try {
-                connected = Bridge->ConnectBridge(BridgeHost, BridgePort);
+                connected = FBridge->ConnectBridge(FBridgeHost, FBridgePort);
             } catch (const BridgeError&) {
                 // A bridge just started may not listen yet: a refused connect is tried
                 // again at the next ticks for a while.
@@ -178,13 +178,13 @@ void TInputPump::bridgeStep() {
             break;
         }
         case BridgeScan:
-            Bridge->StartScan();
+            FBridge->StartScan();
             BridgeTicks = 0;
             FBridgeState = BridgeQuery;
             break;
         case BridgeQuery:
             FBridgeDevices.clear();
-            Bridge->QueryDevices(FBridgeDevices);
+            FBridge->QueryDevices(FBridgeDevices);
             if (FBridgeDevices.size() == 1) {
                 // The bridge opens a single device by itself; nothing is sent.
                 if (BridgeDevicesListed) BridgeDevicesListed(FBridgeDevices);
@@ -202,17 +202,17 @@ void TInputPump::bridgeStep() {
             break; // the user's choice moves on (ChooseBridgeDevice)
         case BridgeAwaitSelection:
             FBridgeDevices.clear();
-            if (Bridge->GetSelection())
+            if (FBridge->GetSelection())
                 FBridgeState = BridgeData;
             else if (BridgeTicks > BridgeTimeoutTicks)
                 bridgeFailure(NoDeviceText, false);
             break;
         case BridgeData: {
             QString line = LineBuffer;
-            const bool got = Bridge->GetData(line);
+            const bool got = FBridge->GetData(line);
             if (got) LineBuffer = line;
             AgeStep();
-            if (got && LineBuffer.size() >= 2 && !Discard) {
+            if (got && LineBuffer.size() >= 2 && !FDiscard) {
                 if (LineSeen) LineSeen(LineBuffer);
                 ParseCodeLine(LineBuffer);
             }
@@ -229,8 +229,8 @@ void TInputPump::bridgeStep() {
 
 void TInputPump::bridgeFailure(const QString& message, bool lost) {
     setPath(TInputPath::None);
-    Bridge->DisconnectBridge();
-    Bridge->StopBridge();
+    FBridge->DisconnectBridge();
+    FBridge->StopBridge();
     if (lost) {
         ClearMeasurement();
         TicksSinceData = DataTimeoutTicks;
@@ -241,7 +241,7 @@ void TInputPump::bridgeFailure(const QString& message, bool lost) {
 }
 
 void TInputPump::StartBridgeMode() {
-    if (FPath == TInputPath::Adapter && Dongle) Dongle->CloseDongle();
+    if (FPath == TInputPath::Adapter && FDongle) FDongle->CloseDongle();
     if (FSerial->Active) FSerial->Close();
     FBridgeState = BridgeRestart;
     setPath(TInputPath::Bridge);
@@ -249,17 +249,17 @@ void TInputPump::StartBridgeMode() {
 
 void TInputPump::StopBridgeMode() {
     if (FPath == TInputPath::Bridge) setPath(TInputPath::None);
-    if (!Bridge) return;
-    Bridge->DisconnectBridge();
-    Bridge->StopBridge();
+    if (!FBridge) return;
+    FBridge->DisconnectBridge();
+    FBridge->StopBridge();
 }
 
 void TInputPump::ChooseBridgeDevice(const QString& label) {
-    if (FPath != TInputPath::Bridge || FBridgeState != BridgeChoose || !Bridge) return;
+    if (FPath != TInputPath::Bridge || FBridgeState != BridgeChoose || !FBridge) return;
     BridgeTicks = 0;
     QString reply = label; // the reply is not used
     try {
-        Bridge->SetDevice(reply);
+        FBridge->SetDevice(reply);
     } catch (const BridgeError& e) {
         bridgeFailure(e.Message, true);
         return;
@@ -308,7 +308,7 @@ int TInputPump::Feed(const QByteArray& Bytes) {
     for (const char c : Bytes) {
         if (!Assemble(static_cast<unsigned char>(c), line)) continue;
         ++lines;
-        if (!Discard) handOver(line);
+        if (!FDiscard) handOver(line);
     }
     return lines;
 }

@@ -32,17 +32,8 @@ public:
 
     // The line being assembled; in bridge data mode the last line fetched.
     QString LineBuffer;
-    // Set while received lines are to be thrown away (the window's "stop" box).
-    bool Discard = false;
     // Every pump step counts here (the bridge's time-outs count these ticks).
     int BridgeTicks = 0;
-
-    // The adapter and the bridge client the paths use (not owned; wired at start).
-    TFormDongle* Dongle = nullptr;
-    BridgeConnection* Bridge = nullptr;
-    // Where the bridge listens (settings HOST and PORT).
-    QString BridgeHost = QStringLiteral("localhost");
-    int BridgePort = 30000;
 
     enum : int {
         BridgeRestart = 1,
@@ -74,6 +65,21 @@ public:
     // Called once when the serial device or the adapter goes away, until the link is
     // opened again; the values are cleared by then.
     std::function<void()> LinkLost;
+
+    // The adapter and the bridge client the paths use (not owned; wired at start).
+    void SetDongle(TFormDongle* dongle) { FDongle = dongle; }
+    TFormDongle* Dongle() const { return FDongle; }
+    void SetBridge(BridgeConnection* bridge) { FBridge = bridge; }
+    // Where the bridge listens (settings HOST and PORT).
+    void SetBridgeAddress(const QString& host, int port) {
+        FBridgeHost = host;
+        FBridgePort = port;
+    }
+    const QString& BridgeHost() const { return FBridgeHost; }
+    int BridgePort() const { return FBridgePort; }
+    // While set, received lines are thrown away (the window's "stop" box).
+    void SetDiscard(bool discard) { FDiscard = discard; }
+    bool Discarding() const { return FDiscard; }
 
     // The active path, and whether its link is up (the main window's lamp asks this).
     TInputPath Path() const { return FPath; }
@@ -130,6 +136,11 @@ private:
     qint64 now() const;
 
     std::unique_ptr<TSerial> FSerial;
+    TFormDongle* FDongle = nullptr;
+    BridgeConnection* FBridge = nullptr;
+    QString FBridgeHost = QStringLiteral("localhost");
+    int FBridgePort = 30000;
+    bool FDiscard = false;
     TInputPath FPath = TInputPath::None;
     int FBridgeState = BridgeRestart;
     QStringList FBridgeDevices;

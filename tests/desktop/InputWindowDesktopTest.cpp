@@ -2,6 +2,7 @@
 // where it stood, and it fits the screen.
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormGlobal.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 
@@ -34,6 +35,7 @@ namespace {
 struct InputWindowDesktop : ::testing::Test {
     QTemporaryDir prog;
     testutil::PtyPair pty;
+    std::unique_ptr<TFormGlobal> images; // the exit and help pictures, as in the program
     std::unique_ptr<TFormEingang> form;
 
     void SetUp() override {
@@ -44,10 +46,12 @@ struct InputWindowDesktop : ::testing::Test {
         ResetSettingsToInitial();
         ResetInputState();
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
+        images = std::make_unique<TFormGlobal>(nullptr);
         form = std::make_unique<TFormEingang>();
     }
     void TearDown() override {
         form.reset();
+        images.reset();
         qunsetenv("KOVIN_COMPORT_TABLE");
     }
     void showAndWait() {

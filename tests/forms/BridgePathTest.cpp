@@ -1,11 +1,12 @@
 // Bridge mode end to end: the input window starts the real pontoon (its scripted
 // peripheral), connects over TCP and reads the analyser's lines through it. These
-// tests start and end the bridge by name, so they hold the resource lock "pontoon".
+// tests start and end the bridge by the name this test process gives it.
 #include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormTCP.h"
 #include "acquisition/forms/TableWindow.h"
+#include "acquisition/link/BridgeClient.h"
 #include "acquisition/link/InputState.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/Processes.h"
@@ -33,9 +34,14 @@ const QString NoDevice = QString::fromUtf8("Kann kein Gerät über den Bluetooth
 // Two lines of a code-line analyser: O2 20.9 Vol% and CO 125 ppm.
 const QByteArray DataEvent = "notify 051G\\s20.9\\s\\r053G\\s\\s\\s125\\s\\r\n";
 
+// This test process's own bridge name (the shared main gives each process one).
+QString BridgeName() {
+    return qEnvironmentVariable("KOVIN_BRIDGE_PROGRAM");
+}
+
 pid_t BridgePid() {
     for (const ProcessEntry& e : ProcessList())
-        if (ExeNameMatches(e.ExeName, QStringLiteral("Pontoon.EXE"))) return e.Pid;
+        if (ExeNameMatches(e.ExeName, BridgeName())) return e.Pid;
     return 0;
 }
 
@@ -52,7 +58,9 @@ struct BridgePath : ::testing::Test {
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ResetInputState();
-        ASSERT_TRUE(QFile::link(KOVIN_BIN_DIR "/pontoon", prog.filePath("pontoon")));
+        // A copy, not a link: the running bridge is known by its file's own name.
+        ASSERT_FALSE(BridgeName().isEmpty());
+        ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/pontoon", prog.filePath(BridgeName())));
         port = testutil::WritePontoonRegistry(prog.path());
         testutil::WriteAll(prog.filePath("ports.ini"), "[Ports]\r\n"); // no serial port at all
         testutil::WriteAll(prog.filePath("Kovin.ini"),
@@ -185,8 +193,16 @@ TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoAtOnce) {
 }
 
 TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
+    // A box before the loss would hold the test inside it: it is closed and fails the test.
+    auto early = testutil::AnswerNextModal(
+        [](QWidget* w) {
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        },
+        60000);
     start("device VX2400AB mldp\n" + DataEvent, true); // the window's own boxes this time
-    ASSERT_TRUE(dataArrived());
+    ASSERT_TRUE(dataArrived()) << early->Text.toStdString();
+    ASSERT_FALSE(early->Seen) << early->Text.toStdString();
+    testutil::CancelModalAnswers();
     const QString table = prog.filePath("messung.dbf");
     TFormdaten* window = recording::Start(table, 2);
     ASSERT_TRUE(window);
@@ -211,6 +227,19 @@ TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
     EXPECT_TRUE(box->Text.startsWith("Bluetooth Server: ")) << box->Text.toStdString();
     recording::Stop(window);
     recording::ExpectNothingAfter(table, atLoss);
+}
+
+// The bridge is ended by name, whoever started it: a bridge of another name (here the
+// plain "pontoon" of another test) must keep running when this process ends its own.
+TEST(BridgeName, EndingTheBridgeLeavesABridgeOfAnotherNameRunning) {
+    testutil::PontoonProcess other;
+    ASSERT_TRUE(other.Start());
+    TBridgeClient client;
+    EXPECT_EQ(client.Program(), BridgeName());
+    client.StopBridge();
+    testutil::LineClient line;
+    ASSERT_TRUE(line.Connect(other.Port()));
+    EXPECT_EQ(line.Ask("TCP_CMD_GET_STATE"), "0|");
 }
 
 TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {

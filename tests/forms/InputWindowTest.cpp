@@ -213,8 +213,8 @@ TEST_F(InputWindow, SettingsSectionRoundTrips) {
     EXPECT_EQ(form->EditBaudrate->currentText(), "1200 Baud");
     ASSERT_TRUE(form->Serial()->Active);
     EXPECT_EQ(form->Serial()->Handle->baudRate(), 19200);
-    EXPECT_EQ(form->Pump.BridgeHost, "bridge.local");
-    EXPECT_EQ(form->Pump.BridgePort, 30005);
+    EXPECT_EQ(form->Pump.BridgeHost(), "bridge.local");
+    EXPECT_EQ(form->Pump.BridgePort(), 30005);
     form->show();
     EXPECT_EQ(form->EditGeraet->currentText(), "HVL MiraNT");
     form->SaveSettings();
@@ -235,8 +235,8 @@ TEST_F(InputWindow, MissingSettingsGiveDefaultsAndNoPort) {
     EXPECT_EQ(ComPort, -1);
     EXPECT_EQ(DeviceType, 3);
     EXPECT_EQ(Baud, 9600);
-    EXPECT_EQ(form->Pump.BridgeHost, "localhost");
-    EXPECT_EQ(form->Pump.BridgePort, 30000);
+    EXPECT_EQ(form->Pump.BridgeHost(), "localhost");
+    EXPECT_EQ(form->Pump.BridgePort(), 30000);
     EXPECT_EQ(form->LabelStatus->text(), "Init-Error"); // no box without a chosen port
     EXPECT_EQ(form->EditComport->itemText(form->EditComport->count() - 1), "non");
     EXPECT_NE(form->EditComport->findText("Com5"), -1);

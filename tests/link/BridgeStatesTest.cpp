@@ -97,7 +97,7 @@ struct BridgeStates : ::testing::Test {
 
     void SetUp() override {
         ResetInputState();
-        pump.Bridge = &bridge;
+        pump.SetBridge(&bridge);
         pump.Clock = [this] { return clock; };
         pump.Inform = [this](const QString& t) { messages << t; };
         pump.BridgeDevicesListed = [this](const QStringList& d) { listed << d; };

@@ -14,7 +14,7 @@ TEST(AdapterPath, StaleValuesGoAfterTenSecondsThoughEachTickWaitsASecond) {
     TFormDongle dongle; // never connected: its read returns at once, the clock says how long it took
     TInputPump pump;
     pump.StartAdapter();
-    pump.Dongle = &dongle;
+    pump.SetDongle(&dongle);
     qint64 clock = 0;
     pump.Clock = [&] { return clock; };
     DeviceType = 9;

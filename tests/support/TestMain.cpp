@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <unistd.h>
 
 // A test binary may bring the program's own application class (the window tests do).
 QApplication* CreateTestApplication(int& argc, char** argv) __attribute__((weak));
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    // The program ends its bridge by name, whoever started it, as when the main window
+    // closes: each test process (and the programs it starts) has a bridge name of its
+    // own, so that it ends only a bridge it started itself.
+    qputenv("KOVIN_BRIDGE_PROGRAM", "pontoon-" + QByteArray::number(qint64(getpid())));
     // KOVIN_TEST_LOCALE runs the binary as on a desktop with that locale: the
     // QApplication takes the C library's locale from LC_ALL.
     const QByteArray wanted = qgetenv("KOVIN_TEST_LOCALE");
