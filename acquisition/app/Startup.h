@@ -27,5 +27,5 @@ TInputWindows CreateInputWindows(TFormDongle* dongle);
 // Fills Qt's font database on a helper thread while the forms are built: reading the
 // system's font configuration is the dearest step before the first text is measured,
 // and the first measurement waits for the helper (the database locks itself). Needs
-// the application object; joins when it goes.
+// the application object; the returned thread is joined when it is destroyed.
 std::jthread FillFontDatabase();
