@@ -8,6 +8,7 @@
 // kovin is started from a copy of its program folder with the settings of a first start
 // (no serial port in the port table). Its creation of the input window closes the port
 // with a 300 ms pause that the program must keep; the ratio leaves that pause out.
+// The two are started in pairs, so that the machine's load weighs on both alike.
 #include "tests/support/Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -123,29 +124,32 @@ double StartToMapped(Display* d, const QString& program, const std::string& titl
 Display* XDisplay = nullptr;
 QString KovinProgram;
 QString BareProgram;
-std::vector<double> KovinMs, BareMs;
+std::vector<double> KovinMs, BareMs, Ratios;
 
-void Measure(benchmark::State& state, const QString& program, const std::string& title,
-             std::vector<double>& samples) {
+// One iteration starts both programs, one right after the other and in turns first, so
+// that a change of the machine's load between iterations weighs on both alike.
+void BM_StartKovinAgainstBareWindow(benchmark::State& state) {
+    bool bareFirst = true;
     for (auto _ : state) {
-        const double ms = StartToMapped(XDisplay, program, title);
-        if (ms < 0) {
+        double bare = -1, kovin = -1;
+        for (int i = 0; i < 2; ++i) {
+            if ((i == 0) == bareFirst)
+                bare = StartToMapped(XDisplay, BareProgram, "bare");
+            else
+                kovin = StartToMapped(XDisplay, KovinProgram, "K O V I N");
+        }
+        bareFirst = !bareFirst;
+        if (bare < 0 || kovin < 0) {
             state.SkipWithError("no main window was mapped");
             return;
         }
-        samples.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        BareMs.push_back(bare);
+        KovinMs.push_back(kovin);
+        Ratios.push_back((kovin - PortClosePauseMs) / bare);
+        state.SetIterationTime(kovin / 1000.0);
     }
 }
-
-void BM_StartBareWindow(benchmark::State& state) {
-    Measure(state, BareProgram, "bare", BareMs);
-}
-void BM_StartKovin(benchmark::State& state) {
-    Measure(state, KovinProgram, "K O V I N", KovinMs);
-}
-BENCHMARK(BM_StartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartKovin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartKovinAgainstBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -202,6 +206,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A first start of each, not counted: it fills the page cache with the programs and
+    // their libraries.
+    StartToMapped(XDisplay, BareProgram, "bare");
+    StartToMapped(XDisplay, KovinProgram, "K O V I N");
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -211,8 +220,10 @@ int main(int argc, char** argv) {
     const double kovin = Median(KovinMs);
     const double bare = Median(BareMs);
     if (kovin > 0 && bare > 0)
-        std::printf("start to mapped main window (medians): kovin %.0f ms (%.0f ms without the port's "
-                    "300 ms pause), bare window %.0f ms: %.2f times (target: below 1.5)\n",
-                    kovin, kovin - PortClosePauseMs, bare, (kovin - PortClosePauseMs) / bare);
+        std::printf("start to mapped main window (medians of %zu pairs): kovin %.0f ms (%.0f ms without the "
+                    "port's 300 ms pause), bare window %.0f ms: %.2f times, median of the pairs' ratios "
+                    "%.2f (target: below 1.5)\n",
+                    KovinMs.size(), kovin, kovin - PortClosePauseMs, bare, (kovin - PortClosePauseMs) / bare,
+                    Median(Ratios));
     return 0;
 }

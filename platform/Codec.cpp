@@ -2,30 +2,26 @@
 
 #include <array>
 #include <QHash>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
-// Debian's Qt knows this code page only through ICU, by name.
-constexpr const char* kName = "windows-1252";
+// The code page is fixed: Latin-1 but for 0x80 to 0x9F. A table of its own spares
+// loading ICU's converter data at start. Bytes the code page leaves undefined map to
+// the C1 control of the same value, as Windows' own conversion does, so that every
+// byte survives a round trip.
+constexpr std::array<char16_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<char16_t, 256> kTable = [] {
+    std::array<char16_t, 256> r{};
+    for (int i = 0; i < 256; ++i)
+        r[i] = (i >= 0x80 && i < 0xA0) ? kHigh[i - 0x80] : char16_t(i);
+    return r;
+}();
 
 const std::array<char16_t, 256>& table() {
-    static const std::array<char16_t, 256> t = [] {
-        std::array<char16_t, 256> r{};
-        QByteArray all(256, '\0');
-        for (int i = 0; i < 256; ++i)
-            all[i] = char(i);
-        QStringDecoder dec(kName);
-        QString s = dec.isValid() ? dec(all) : QString();
-        for (int i = 0; i < 256; ++i)
-            r[i] = (s.size() == 256) ? s.at(i).unicode() : char16_t(i);
-        // Bytes the code page leaves undefined map to the C1 control of the same value,
-        // as Windows' own conversion does, so that every byte survives a round trip.
-        for (int i = 0; i < 256; ++i)
-            if (r[i] == 0xFFFD) r[i] = char16_t(i);
-        return r;
-    }();
-    return t;
+    return kTable;
 }
 } // namespace
 

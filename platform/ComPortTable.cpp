@@ -48,7 +48,16 @@ ComPortTable::ComPortTable(QString fileName, bool fixed, QString devRoot, QStrin
 
 QString ComPortTable::DevicePath(int n) const {
     if (n < 1 || n > MaxPort) return {};
+    if (FReading) return FReading->value(QStringLiteral("COM%1").arg(n));
     return IniFile(FFileName).ReadString(kSection, QStringLiteral("COM%1").arg(n), QString());
+}
+
+ComPortTable::Reading::Reading(ComPortTable& table) : FTable(table) {
+    FTable.FReading = IniFile(FTable.FFileName).ReadSectionValues(kSection);
+}
+
+ComPortTable::Reading::~Reading() {
+    FTable.FReading.reset();
 }
 
 int ComPortTable::NumberOf(const QString& devicePath, bool assign) {

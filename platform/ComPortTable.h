@@ -5,7 +5,10 @@
 // environment variable the program names (ProductNames) names another table, used
 // as it stands (that is how the tests, and users without real ports, map numbers
 // onto pseudo terminals).
+#include <QHash>
 #include <QString>
+
+#include <optional>
 
 class ComPortTable {
 public:
@@ -27,9 +30,23 @@ public:
     const QString& FileName() const { return FFileName; }
     static QString DefaultFileName();
 
+    // While one lives, DevicePath answers from one reading of the table: a scan of all
+    // numbers then reads the file once instead of 99 times.
+    class Reading {
+    public:
+        explicit Reading(ComPortTable& table);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        ComPortTable& FTable;
+    };
+
 private:
     QString FFileName;
     bool FFixed;
     QString FDevRoot;
     QString FSysRoot;
+    std::optional<QHash<QString, QString>> FReading; // upper-cased keys
 };

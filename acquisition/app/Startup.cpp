@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -56,4 +57,8 @@ TInputWindows CreateInputWindows(TFormDongle* dongle) {
     w.Input->Pump.SetBridge(&w.Console->Client);
     w.Console->Input = &w.Input->Pump;
     return w;
+}
+
+std::jthread FillFontDatabase() {
+    return std::jthread([] { QFontDatabase::families(); });
 }

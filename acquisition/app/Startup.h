@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <thread>
+
 // The guard: returns when this is the only running copy of this executable's file name;
 // otherwise shows the one "already running" message and ends the process with code 0.
 void CheckSingleInstance();
@@ -21,3 +23,9 @@ struct TInputWindows {
     TFormTCP* Console = nullptr;
 };
 TInputWindows CreateInputWindows(TFormDongle* dongle);
+
+// Fills Qt's font database on a helper thread while the forms are built: reading the
+// system's font configuration is the dearest step before the first text is measured,
+// and the first measurement waits for the helper (the database locks itself). Needs
+// the application object; the returned thread is joined when it is destroyed.
+std::jthread FillFontDatabase();

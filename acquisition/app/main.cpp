@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("KOVIN"));
     app.setOrganizationName(QStringLiteral("HVL"));
     InstallQtTranslations(); // the program speaks German until a language file says otherwise
+    const std::jthread fonts = FillFontDatabase();
 
     // The auto-created forms, in their fixed order, before the general settings.
     new TFormMain;

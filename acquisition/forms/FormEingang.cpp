@@ -297,6 +297,7 @@ void TFormEingang::ScanComPorts() {
     ComPortTable::Instance().Refresh();
     EditComport->clear();
     TSerial probe;
+    const ComPortTable::Reading table(ComPortTable::Instance());
     for (int n = 1; n <= ComPortTable::MaxPort; ++n) {
         probe.Port = n;
         if (probe.PortExists()) EditComport->addItem(QStringLiteral("Com") + QString::number(n));

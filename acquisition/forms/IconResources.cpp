@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QResource>
 
 #include <optional>
 
@@ -61,4 +64,19 @@ private:
 
 QIcon ResourceIcon(const QString& fileName) {
     return QIcon(new DeferredIconEngine(IconResourcePath(fileName)));
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 64, 128}) {
+        const QResource pixels(QStringLiteral(":/icons/window/kovin-%1.argb32").arg(size));
+        const QByteArray bytes = pixels.uncompressedData();
+        if (bytes.size() != qsizetype(size) * size * 4) continue;
+        // A copy: a pixmap may keep the image's buffer, and `bytes` goes at the end of the loop.
+        const QImage image = QImage(reinterpret_cast<const uchar*>(bytes.constData()), size, size,
+                                    QImage::Format_ARGB32_Premultiplied)
+                                 .copy();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon.isNull() ? ResourceIcon(QStringLiteral("kovin.svg")) : icon;
 }

@@ -26,6 +26,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -245,10 +247,47 @@ TEST_F(MainWindow, WindowsCarryTheProgramsIcon) {
     auto* sub = qobject_cast<QMdiSubWindow*>(TableWindow->parentWidget());
     ASSERT_NE(sub, nullptr);
     ASSERT_TRUE(testutil::WaitFor([&] { return sub->isMaximized(); }));
-    const QImage program = ResourceIcon("kovin.svg").pixmap(16, 16).toImage();
+    const QImage program = ProgramIcon().pixmap(16, 16).toImage();
     EXPECT_FALSE(program.isNull());
     EXPECT_EQ(sub->windowIcon().pixmap(16, 16).toImage(), program);
     EXPECT_EQ(main->windowIcon().pixmap(16, 16).toImage(), program);
+}
+
+// The menu bar's extension arrow, read only when first drawn, is the style's own.
+TEST(ProgramStyle, MenuBarExtensionShowsTheStylesArrow) {
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    QMenuBar bar;
+    QToolButton* arrow = bar.findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_NE(arrow, nullptr);
+    const QImage expected = proxy->baseStyle()
+                                ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)
+                                .pixmap(16, 16)
+                                .toImage();
+    EXPECT_FALSE(expected.isNull());
+    EXPECT_EQ(arrow->icon().pixmap(16, 16).toImage(), expected);
+}
+
+// The window icon's pictures, drawn by the build, are kovin.svg at each size the window
+// system asks for (the SVG renderer's own drawing, give or take a rounding).
+TEST(ProgramIcon, IsTheProgramsPictureAtEverySize) {
+    const QIcon icon = ProgramIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+    for (const int size : {16, 32, 64, 128}) {
+        const QImage drawn = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage svg =
+            ResourceIcon("kovin.svg").pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(drawn.size(), QSize(size, size));
+        ASSERT_EQ(svg.size(), QSize(size, size));
+        int worst = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb a = drawn.pixel(x, y), b = svg.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 2) << size;
+    }
 }
 
 // Qt's own dialogs speak German: the file dialog's labels and buttons.

@@ -1,4 +1,5 @@
 #include "platform/Codec.h"
+#include "platform/ComPortTable.h"
 #include "platform/FileLookup.h"
 #include "platform/gui/PlacementStore.h"
 #include "platform/InstanceGuard.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -27,6 +29,38 @@ TEST(Codec, EveryByteSurvivesARoundTrip) {
     EXPECT_EQ(FromWin1252("\x80\xE4\xDF\xB0"), QStringLiteral("€äß°"));
     EXPECT_EQ(Win1252Char(0xFC), QChar(u'ü'));
     EXPECT_EQ(ToWin1252(QStringLiteral("a\u4E2Db")), QByteArray("a?b")); // not in the code page
+    // The program's own table reads every byte as the system's converter does.
+    QStringDecoder system("windows-1252");
+    ASSERT_TRUE(system.isValid());
+    const QString expected = system(all);
+    ASSERT_EQ(expected.size(), 256);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(text.at(i), expected.at(i)) << "byte " << i;
+}
+
+// A scan of all numbers reads the table once, and finds what single look-ups find: keys
+// without case, the first of two equal keys; afterwards each look-up reads the file again.
+TEST(ComPortTableReading, AnswersAsSingleLookUpsDo) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("comports.ini");
+    testutil::WriteAll(file,
+                       "[Other]\r\nCOM1=/dev/wrong\r\n[Ports]\r\ncom1=/dev/ttyS0\r\nCOM3 = /dev/ttyUSB0\r\n"
+                       "COM3=/dev/second\r\nCom99=/dev/ttyACM0\r\nCOM100=/dev/none\r\n");
+    ComPortTable table(file, true);
+    QStringList single;
+    for (int n = 0; n <= ComPortTable::MaxPort + 1; ++n)
+        single << table.DevicePath(n);
+    EXPECT_EQ(single[1], "/dev/ttyS0");
+    EXPECT_EQ(single[3], "/dev/ttyUSB0");
+    EXPECT_EQ(single[99], "/dev/ttyACM0");
+    {
+        const ComPortTable::Reading reading(table);
+        testutil::WriteAll(file, "[Ports]\r\nCOM1=/dev/changed\r\n"); // not seen while reading
+        for (int n = 0; n <= ComPortTable::MaxPort + 1; ++n)
+            EXPECT_EQ(table.DevicePath(n), single[n]) << n;
+    }
+    EXPECT_EQ(table.DevicePath(1), "/dev/changed");
+    EXPECT_EQ(table.DevicePath(3), "");
 }
 
 TEST(FileLookup, FindsProgramFilesWithoutCase) {
