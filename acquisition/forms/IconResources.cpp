@@ -23,11 +23,10 @@ QString IconResourcePath(const QString& fileName) {
 
 namespace {
 
-// Reads and parses its picture when it is first drawn or asked about: the forms made at
-// start hold many pictures that nobody sees before the main window is on the screen.
 class DeferredIconEngine final : public QIconEngine {
 public:
-    explicit DeferredIconEngine(const QString& path) : Path(path) {}
+    DeferredIconEngine(std::function<QIcon()> load, std::function<bool()> nullUnloaded)
+        : Load(std::move(load)), NullUnloaded(std::move(nullUnloaded)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -45,25 +44,33 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return icon().availableSizes(mode, state);
     }
-    // Asked by buttons as they lay out: the file's presence answers it without parsing.
-    bool isNull() override { return Loaded ? Loaded->isNull() : !QFile::exists(Path); }
+    // Asked by buttons as they lay out.
+    bool isNull() override { return Loaded || !NullUnloaded ? icon().isNull() : NullUnloaded(); }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
-    QIconEngine* clone() const override { return new DeferredIconEngine(Path); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(Load, NullUnloaded); }
 
 private:
     const QIcon& icon() {
-        if (!Loaded) Loaded = QIcon(Path);
+        if (!Loaded) Loaded = Load ? Load() : QIcon();
         return *Loaded;
     }
 
-    QString Path;
+    std::function<QIcon()> Load;
+    std::function<bool()> NullUnloaded;
     std::optional<QIcon> Loaded;
 };
 
 } // namespace
 
+QIcon DeferredIcon(std::function<QIcon()> load, std::function<bool()> nullUnloaded) {
+    return QIcon(new DeferredIconEngine(std::move(load), std::move(nullUnloaded)));
+}
+
 QIcon ResourceIcon(const QString& fileName) {
-    return QIcon(new DeferredIconEngine(IconResourcePath(fileName)));
+    // The forms made at start hold many pictures that nobody sees before the main window
+    // is on the screen; the file's presence says whether one is null.
+    const QString path = IconResourcePath(fileName);
+    return DeferredIcon([path] { return QIcon(path); }, [path] { return !QFile::exists(path); });
 }
 
 QIcon ProgramIcon() {
