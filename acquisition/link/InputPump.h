@@ -79,7 +79,6 @@ public:
     int BridgePort() const { return FBridgePort; }
     // While set, received lines are thrown away (the window's "stop" box).
     void SetDiscard(bool discard) { FDiscard = discard; }
-    bool Discarding() const { return FDiscard; }
 
     // The active path, and whether its link is up (the main window's lamp asks this).
     TInputPath Path() const { return FPath; }

@@ -26,21 +26,32 @@
 
 namespace {
 
-TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
+// The analyser simulator on a pseudo terminal that the settings open as COM5.
+struct SerialEndToEnd : ::testing::Test {
     QTemporaryDir prog;
     testutil::PtyPair pty;
-    ASSERT_TRUE(pty.Start());
-    qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
-    InitProgramPaths(prog.filePath("kovin"));
-    ResetSettingsToInitial();
-    testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
-    const QString table = prog.filePath("messung.dbf");
-
     QProcess sim;
-    sim.start(KOVIN_BIN_DIR "/analyser-sim",
-              {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "7"});
-    ASSERT_TRUE(sim.waitForStarted());
 
+    void SetUp() override {
+        ASSERT_TRUE(pty.Start());
+        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        InitProgramPaths(prog.filePath("kovin"));
+        ResetSettingsToInitial();
+        ResetInputState();
+        testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
+        sim.start(KOVIN_BIN_DIR "/analyser-sim",
+                  {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "7"});
+        ASSERT_TRUE(sim.waitForStarted());
+    }
+    void TearDown() override {
+        sim.kill();
+        sim.waitForFinished();
+        qunsetenv("KOVIN_COMPORT_TABLE");
+    }
+};
+
+TEST_F(SerialEndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
+    const QString table = prog.filePath("messung.dbf");
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
         TFormEingang input;
@@ -52,9 +63,6 @@ TEST(EndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
         ASSERT_TRUE(window);
         recording::Stop(window);
     }
-    sim.terminate();
-    sim.waitForFinished();
-    qunsetenv("KOVIN_COMPORT_TABLE");
 
     TDbfTable t;
     t.Open(table, true);
@@ -96,19 +104,7 @@ struct LostLinkRecording {
     void Check() const { recording::ExpectNothingAfter(Table, AtLoss); }
 };
 
-TEST(EndToEnd, UnpluggedSerialAnalyserIsNotRecordedOn) {
-    QTemporaryDir prog;
-    testutil::PtyPair pty;
-    ASSERT_TRUE(pty.Start());
-    qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
-    InitProgramPaths(prog.filePath("kovin"));
-    ResetSettingsToInitial();
-    ResetInputState();
-    testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
-    QProcess sim;
-    sim.start(KOVIN_BIN_DIR "/analyser-sim",
-              {"--device", pty.Far(), "--type", "8", "--interval", "250", "--seed", "7"});
-    ASSERT_TRUE(sim.waitForStarted());
+TEST_F(SerialEndToEnd, UnpluggedSerialAnalyserIsNotRecordedOn) {
     LostLinkRecording rec;
     {
         TFormEingang input;
@@ -117,9 +113,6 @@ TEST(EndToEnd, UnpluggedSerialAnalyserIsNotRecordedOn) {
         rec.Run(prog.filePath("messung.dbf"), [&] { pty.Stop(); });
         EXPECT_EQ(input.LabelStatus->text(), "RS232 closed");
     }
-    sim.kill();
-    sim.waitForFinished();
-    qunsetenv("KOVIN_COMPORT_TABLE");
     rec.Check();
 }
 
