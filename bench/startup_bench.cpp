@@ -9,6 +9,9 @@
 // (no serial port in the port table). Its creation of the input window closes the port
 // with a 300 ms pause that the program must keep; the ratio leaves that pause out.
 // The two are started in pairs, so that the machine's load weighs on both alike.
+// A desktop has a D-Bus session bus, which Qt asks at start; without one libdbus forks
+// for every start to look for a bus to launch, which costs a large process more than a
+// small one. The bench brings its own bus when it runs outside a desktop session.
 #include "tests/support/Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <X11/Xatom.h>
@@ -28,6 +32,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,10 +117,12 @@ double StartToMapped(Display* d, const QString& program, const std::string& titl
         }
         XEvent e;
         XNextEvent(d, &e);
+        // The frame is on the screen when its MapNotify comes; finding out whose frame it
+        // is takes round trips that wait behind the program's first paint.
+        const Clock::time_point mapped = Clock::now();
         if (e.type != MapNotify || e.xmap.override_redirect) continue;
         const Window w = WindowOf(d, e.xmap.window, pid);
-        if (w && Title(d, w) == title)
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (w && Title(d, w) == title) ms = std::chrono::duration<double, std::milli>(mapped - start).count();
     }
     End(pid);
     return ms;
@@ -187,6 +194,25 @@ bool PrepareUser(const QTemporaryDir& home) {
     return CopyFolder(QStringLiteral(KOVIN_BIN_DIR), home.filePath("kovin"));
 }
 
+// A session bus of the bench's own unless one is there; null when there is one already.
+// dbus-daemon prints its address on its first line.
+std::unique_ptr<QProcess> StartSessionBus() {
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) return nullptr;
+    auto bus = std::make_unique<QProcess>();
+    bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address=1")});
+    QByteArray address;
+    while (!address.endsWith('\n') && bus->waitForReadyRead(10000))
+        address += bus->readAll();
+    if (!address.endsWith('\n')) {
+        std::fprintf(stderr, "no session bus (dbus-daemon did not start): measuring without one\n");
+        return nullptr;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+    return bus;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -198,6 +224,7 @@ int main(int argc, char** argv) {
     }
     KovinProgram = home.filePath("kovin/kovin");
     BareProgram = QStringLiteral(KOVIN_BARE_WINDOW);
+    const std::unique_ptr<QProcess> bus = StartSessionBus();
     qputenv("KOVIN_TEST_DESKTOP", "1366x768");
     if (!testutil::desktop::StartFromEnvironment()) return 1;
     XDisplay = XOpenDisplay(nullptr);

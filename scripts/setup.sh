@@ -14,7 +14,7 @@ packages=(
   socat poppler-utils zbar-tools xdg-utils locales qt6-translations-l10n
   libusb-1.0-0-dev
   clang-14 libclang-rt-14-dev shapelib
-  xvfb openbox xdotool x11-utils clang-format
+  xvfb openbox xdotool x11-utils clang-format dbus-daemon
 )
 
 missing=()
