@@ -26,6 +26,7 @@ public:
     void Abort();
 
     bool IsConnected() const { return FFd >= 0; }
+    // The last failure (a later success keeps it, as Qt's sockets do).
     Error LastError() const { return FError; }
     QString ErrorString() const;
 
