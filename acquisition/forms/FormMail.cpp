@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormMail.h"
+#include "acquisition/forms/ShownFont.h"
 
 #include "acquisition/forms/FormVariables.h"
 #include "acquisition/forms/MailAssistant.h"
@@ -81,7 +82,7 @@ TFormMail::TFormMail(QWidget* parent) : QDialog(parent) {
     memotext->setObjectName(QStringLiteral("memotext"));
     QFont mono(QStringLiteral("Courier New"));
     mono.setPixelSize(13);
-    memotext->setFont(mono);
+    SetFontWhenShown(memotext, mono);
     memotext->setLineWrapMode(QPlainTextEdit::NoWrap);
     memotext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memotext->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

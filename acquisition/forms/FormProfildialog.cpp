@@ -1,4 +1,5 @@
 #include "acquisition/forms/FormProfildialog.h"
+#include "acquisition/forms/ShownFont.h"
 
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/ScaleEdit.h"
@@ -40,7 +41,7 @@ TFormProfildialog::TFormProfildialog(QWidget* parent) : QDialog(parent) {
     EditMesswert->setObjectName(QStringLiteral("EditMesswert"));
     EditMesswert->addItems(ProfileMeasurementNames());
     EditMesswert->setMaxVisibleItems(17);
-    EditMesswert->setFont(bold);
+    SetFontWhenShown(EditMesswert, bold);
     EditMesswert->setGeometry(80, 8, 121, 24);
     EditNr = new QLineEdit(this);
     EditNr->setObjectName(QStringLiteral("EditNr"));
@@ -56,7 +57,7 @@ TFormProfildialog::TFormProfildialog(QWidget* parent) : QDialog(parent) {
     LabelMin = label(this, "Label2", QStringLiteral("Skala von"), 8, 44);
     EditMin = new TScaleEdit(this);
     EditMin->setObjectName(QStringLiteral("EditMin"));
-    EditMin->setFont(bold);
+    SetFontWhenShown(EditMin, bold);
     EditMin->setGeometry(80, 40, 121, 24);
     Labeleinh1 = label(this, "Labeleinh1", QString(), 208, 44);
     Labeleinh1->setMinimumWidth(60);
@@ -64,7 +65,7 @@ TFormProfildialog::TFormProfildialog(QWidget* parent) : QDialog(parent) {
     LabelMax = label(this, "Label3", QStringLiteral("Skala bis"), 8, 76);
     EditMax = new TScaleEdit(this);
     EditMax->setObjectName(QStringLiteral("EditMax"));
-    EditMax->setFont(bold);
+    SetFontWhenShown(EditMax, bold);
     EditMax->setGeometry(80, 72, 121, 24);
     Labeleinh2 = label(this, "Labeleinh2", QString(), 208, 76);
     Labeleinh2->setMinimumWidth(60);

@@ -1,5 +1,6 @@
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/Formlang.h"
+#include "acquisition/forms/ShownFont.h"
 
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
@@ -114,7 +115,7 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     {
         QFont f = EditProfil->font();
         f.setBold(true);
-        EditProfil->setFont(f);
+        SetFontWhenShown(EditProfil, f);
     }
     BtClose =
         button(Panel1, "BtClose", QString(), QStringLiteral("Fenster schließen"), ToolIcon(ToolImage::Exit));

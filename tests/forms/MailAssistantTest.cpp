@@ -51,6 +51,9 @@ TEST_F(MailAssistantTest, FormShowsTheMailAndSendsFromItsButton) {
             shown = QStringList{f->windowTitle(), f->LabelAbsender->text(), f->EditZiel->text(),
                                 f->EditBetreff->text(), f->memotext->toPlainText()};
             sentBeforeClick = StandIns.Ran("sendmail");
+            // The mail text's own font, given as the window shows.
+            EXPECT_EQ(f->memotext->font().family(), "Courier New");
+            EXPECT_EQ(f->memotext->font().pixelSize(), 13);
             f->EditZiel->setText(QStringLiteral("  neu@example.org "));
             f->BtSenden->click();
         });

@@ -62,6 +62,10 @@ TEST_F(EntryDialog, RowWithoutLimitsOpensWithItsDefaultScaleAndCancelWritesNothi
     EXPECT_FALSE(run([](TFormProfildialog* d) {
         EXPECT_EQ(d->windowTitle(), "Diagrammprofil");
         EXPECT_EQ(d->size(), QSize(275, 176));
+        // The edits' own font, given as the window shows.
+        for (QWidget* edit : std::initializer_list<QWidget*>{d->EditMesswert, d->EditMin, d->EditMax})
+            EXPECT_TRUE(edit->font().bold()) << edit->objectName().toStdString();
+        EXPECT_FALSE(d->EditNr->font().bold());
         EXPECT_EQ(d->EditMesswert->currentText(), "CO");
         EXPECT_EQ(d->EditMesswert->count(), 14);
         EXPECT_EQ(d->EditNr->text(), "3");

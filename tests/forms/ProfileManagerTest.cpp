@@ -221,6 +221,7 @@ TEST_F(ProfileManager, ColumnLayoutIsKeptForTheNextStart) {
     form.reset();
     TFormProfile again;
     again.show();
+    EXPECT_TRUE(again.EditProfil->font().bold()); // its own font, given as the window shows
     EXPECT_EQ(again.dbGrid->columnWidth(TProfileGridModel::ColVon), 77);
     EXPECT_EQ(again.dbGrid->columnWidth(TProfileGridModel::ColBezeichnung), 121);
     again.hide();
