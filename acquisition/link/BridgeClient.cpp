@@ -9,12 +9,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QThread>
 
-TBridgeClient::TBridgeClient()
-    : FProgram(qEnvironmentVariable(ProgramVariable)), FSocket(std::make_unique<QTcpSocket>()) {
+TBridgeClient::TBridgeClient() : FProgram(qEnvironmentVariable(ProgramVariable)) {
     if (FProgram.isEmpty()) FProgram = ProgramName;
 }
 
@@ -26,7 +23,7 @@ void TBridgeClient::log(const QString& text) {
 
 void TBridgeClient::fail(const QString& what) {
     // The connection is of no further use once a request went wrong.
-    FSocket->abort();
+    FLine.Abort();
     FPending.clear();
     Connected = false;
     throw BridgeError(QStringLiteral("Bluetooth Server: ") + what);
@@ -34,18 +31,15 @@ void TBridgeClient::fail(const QString& what) {
 
 bool TBridgeClient::ConnectBridge(const QString& host, int port) {
     if (Connected) return false;
-    FSocket->abort();
+    FLine.Abort();
     FPending.clear();
     // The bridge listens on the IPv4 loopback only; "localhost" must not mean ::1.
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        FSocket->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(port));
-    else
-        FSocket->connectToHost(host, quint16(port));
-    if (!FSocket->waitForConnected(ConnectLimitMs)) {
-        const QString why = FSocket->error() == QAbstractSocket::SocketTimeoutError
+    const bool local = host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+    if (!FLine.Connect(local ? QStringLiteral("127.0.0.1") : host, quint16(port), ConnectLimitMs)) {
+        const QString why = FLine.LastError() == TcpLine::Error::TimedOut
                                 ? QStringLiteral("keine Antwort in %1 s").arg(ConnectLimitMs / 1000)
-                                : FSocket->errorString();
-        FSocket->abort();
+                                : FLine.ErrorString();
+        FLine.Abort();
         throw BridgeError(
             QStringLiteral("Keine Verbindung zum Bluetooth Server %1:%2 (%3)").arg(host).arg(port).arg(why));
     }
@@ -72,22 +66,19 @@ QString TBridgeClient::readLine() {
             fail(QStringLiteral("Antwort länger als %1 Bytes").arg(MaxLineBytes));
         const qint64 left = ReplyLimitMs - clock.elapsed();
         if (left <= 0) fail(QStringLiteral("keine Antwort in %1 s").arg(ReplyLimitMs / 1000));
-        if (FSocket->bytesAvailable() == 0 && !FSocket->waitForReadyRead(int(left))) {
-            if (FSocket->error() == QAbstractSocket::SocketTimeoutError)
+        if (!FLine.Receive(FPending, int(left))) {
+            if (FLine.LastError() == TcpLine::Error::TimedOut)
                 fail(QStringLiteral("keine Antwort in %1 s").arg(ReplyLimitMs / 1000));
-            fail(QStringLiteral("Verbindung beendet (%1)").arg(FSocket->errorString()));
+            fail(QStringLiteral("Verbindung beendet (%1)").arg(FLine.ErrorString()));
         }
-        FPending += FSocket->readAll();
     }
 }
 
 QString TBridgeClient::request(const QString& text) {
     log(QStringLiteral("-> ") + text);
-    if (FSocket->state() != QAbstractSocket::ConnectedState)
-        fail(QStringLiteral("Verbindung beendet (%1)").arg(FSocket->errorString()));
-    FSocket->write(ToWin1252(text) + "\r\n");
-    if (!FSocket->waitForBytesWritten(ReplyLimitMs) && FSocket->bytesToWrite() > 0)
-        fail(QStringLiteral("Anfrage nicht gesendet (%1)").arg(FSocket->errorString()));
+    if (!FLine.IsConnected()) fail(QStringLiteral("Verbindung beendet (%1)").arg(FLine.ErrorString()));
+    if (!FLine.Send(ToWin1252(text) + "\r\n", ReplyLimitMs))
+        fail(QStringLiteral("Anfrage nicht gesendet (%1)").arg(FLine.ErrorString()));
     return readLine();
 }
 
@@ -152,7 +143,7 @@ bool TBridgeClient::GetSelection() {
 }
 
 bool TBridgeClient::DisconnectBridge() {
-    FSocket->abort();
+    FLine.Abort();
     FPending.clear();
     Connected = false;
     return true;

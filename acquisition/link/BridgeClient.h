@@ -5,14 +5,12 @@
 // wait has a time limit: a peer that never answers must not hold the program. Failures
 // of the connection raise BridgeError; a request while not connected sends nothing.
 #include "acquisition/link/BridgeConnection.h"
+#include "platform/TcpLine.h"
 
 #include <functional>
-#include <memory>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-class QTcpSocket;
 
 class TBridgeClient : public BridgeConnection {
 public:
@@ -71,6 +69,6 @@ private:
     void log(const QString& text);
 
     QString FProgram;
-    std::unique_ptr<QTcpSocket> FSocket;
+    TcpLine FLine;
     QByteArray FPending; // bytes received beyond the last reply line
 };

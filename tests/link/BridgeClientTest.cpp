@@ -2,6 +2,7 @@
 // the client's blocking waits meet a peer that answers meanwhile).
 #include "acquisition/link/BridgeClient.h"
 
+#include "tests/support/OwnNameServer.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 #include <netinet/in.h>
+#include <QElapsedTimer>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -248,6 +250,61 @@ TEST_F(Client, RefusedConnectRaises) {
     EXPECT_THROW(client.ConnectBridge("localhost", port), BridgeError);
     EXPECT_FALSE(client.Connected);
     EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(Client, FailuresTellTheUserWhatHappened) {
+    int closedPort = 0;
+    {
+        ScriptedPeer closed([](const QByteArray&) { return QByteArray(); });
+        closedPort = closed.Port();
+    }
+    try {
+        client.ConnectBridge("localhost", closedPort);
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const BridgeError& e) {
+        EXPECT_EQ(e.Message,
+                  QString("Keine Verbindung zum Bluetooth Server localhost:%1 (Connection refused)")
+                      .arg(closedPort));
+    }
+
+    struct Case {
+        const char* Reply;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {nullptr, "Bluetooth Server: keine Antwort in 2 s"},
+        {"CLOSE", "Bluetooth Server: Verbindung beendet (The remote host closed the connection)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        ScriptedPeer peer([&c](const QByteArray&) { return c.Reply ? QByteArray(c.Reply) : QByteArray(); });
+        ASSERT_TRUE(client.ConnectBridge("127.0.0.1", peer.Port()));
+        QString line;
+        try {
+            client.GetData(line);
+            ADD_FAILURE() << "no error";
+        } catch (const BridgeError& e) {
+            EXPECT_EQ(e.Message, c.Message);
+        }
+    }
+}
+
+TEST_F(Client, HostLookupThatHangsKeepsTheConnectLimit) {
+    if (!testutil::InOwnNameServerNamespace()) return testutil::RerunWithOwnNameServer();
+    testutil::OwnNameServer server(testutil::OwnNameServer::Mode::Silent);
+    if (!server.Ready()) GTEST_SKIP() << "not run: no name server of the test's own";
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        client.ConnectBridge("kovin-bridge.example", 30000);
+        ADD_FAILURE() << "connected without an address";
+    } catch (const BridgeError& e) {
+        EXPECT_EQ(e.Message,
+                  "Keine Verbindung zum Bluetooth Server kovin-bridge.example:30000 (keine Antwort in 2 s)");
+    }
+    // The name server's own time-out is 30 s.
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(client.Connected);
 }
 
 } // namespace
