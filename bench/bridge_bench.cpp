@@ -1,5 +1,6 @@
 // Round trip of one "TCP_CMD_GET_DATA" request to the real pontoon program on
 // loopback, against a raw TCP echo of the same bytes on the same machine.
+#include "tests/support/Loopback.h"
 #include "tests/support/Pontoon.h"
 
 #include <benchmark/benchmark.h>
@@ -84,14 +85,8 @@ void BM_PontoonGetData(benchmark::State& state) {
 BENCHMARK(BM_PontoonGetData)->UseRealTime();
 
 void BM_RawTcpEcho(benchmark::State& state) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    quint16 port = 0;
+    const int listener = testutil::ListenOnLoopback(port, 1);
     std::thread echo([listener] {
         const int c = ::accept(listener, nullptr, nullptr);
         int one = 1;
@@ -102,7 +97,7 @@ void BM_RawTcpEcho(benchmark::State& state) {
             ::send(c, buf, size_t(n), 0);
         ::close(c);
     });
-    const int fd = ConnectTo(ntohs(a.sin_port));
+    const int fd = ConnectTo(port);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         if (!RoundTrip(fd)) {

@@ -2,6 +2,7 @@
 // the client's blocking waits meet a peer that answers meanwhile).
 #include "acquisition/link/BridgeClient.h"
 
+#include "tests/support/Loopback.h"
 #include "tests/support/OwnNameServer.h"
 #include "tests/support/TestUtil.h"
 
@@ -23,15 +24,7 @@ namespace {
 class ScriptedPeer {
 public:
     explicit ScriptedPeer(std::function<QByteArray(const QByteArray&)> reply) : FReply(std::move(reply)) {
-        FListen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(FListen, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
-        FPort = ntohs(a.sin_port);
+        FListen = testutil::ListenOnLoopback(FPort, 1);
         FThread = std::thread([this] { serve(); });
     }
     ~ScriptedPeer() {
@@ -81,7 +74,7 @@ private:
     std::function<QByteArray(const QByteArray&)> FReply;
     int FListen = -1;
     std::atomic<int> FConn{-1};
-    int FPort = 0;
+    quint16 FPort = 0;
     std::atomic<bool> FStop{false};
     std::mutex FMutex;
     QByteArray FReceived;

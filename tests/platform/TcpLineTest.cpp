@@ -3,6 +3,7 @@
 // name lookups against a name server of the test's own.
 #include "platform/TcpLine.h"
 
+#include "tests/support/Loopback.h"
 #include "tests/support/OwnNameServer.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@ namespace {
 // A listening socket on 127.0.0.1 and the peer ends it accepts.
 class Listener {
 public:
-    Listener() {
-        FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(FFd, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(FFd, reinterpret_cast<sockaddr*>(&a), &len);
-        FPort = ntohs(a.sin_port);
-    }
+    Listener() { FFd = testutil::ListenOnLoopback(FPort); }
     ~Listener() {
         Close();
         if (FPeer >= 0) ::close(FPeer);
