@@ -167,10 +167,8 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     dbGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     dbGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dbGrid->verticalHeader()->setDefaultSectionSize(dbGrid->fontMetrics().height() + 6);
     dbGrid->verticalHeader()->setMinimumWidth(16);
     dbGrid->setItemDelegateForColumn(TProfileGridModel::ColFarbe, new ColorSwatchDelegate(dbGrid));
-    fitGridColumns(dbGrid, true);
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
@@ -194,6 +192,7 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
         FormStorage1->WriteValue(GridLayoutValue, widths.join(u','));
     });
     connect(FormStorage1, &TFormStorage::RestorePlacement, this, [this] {
+        fitColumnsAtFirstShowing(); // before the stored widths, which it would undo
         const QStringList widths = FormStorage1->ReadValue(GridLayoutValue).split(u',', Qt::SkipEmptyParts);
         if (widths.size() != TProfileGridModel::ColumnCount) return;
         for (int c = 0; c < TProfileGridModel::ColumnCount; ++c) {
@@ -245,6 +244,15 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     EditProfil->addItems(Names);
     selectName(Names.isEmpty() ? -1 : 0);
     updateNavButtons();
+}
+
+void TFormProfile::fitColumnsAtFirstShowing() {
+    // Measured at the first showing: the titles are measured in the header's bold font,
+    // whose files the start would otherwise load for a window nobody has opened yet.
+    if (FColumnsFitted) return;
+    FColumnsFitted = true;
+    dbGrid->verticalHeader()->setDefaultSectionSize(dbGrid->fontMetrics().height() + 6);
+    fitGridColumns(dbGrid, true);
 }
 
 TFormProfile::~TFormProfile() {
@@ -340,6 +348,7 @@ void TFormProfile::BtHilfeClick() {
 }
 
 void TFormProfile::showEvent(QShowEvent* event) {
+    fitColumnsAtFirstShowing();
     if (BtNeu->icon().isNull()) {
         const std::pair<QToolButton*, QStyle::StandardPixmap> pictures[] = {
             {BtNeu, QStyle::SP_FileDialogNewFolder},

@@ -68,5 +68,7 @@ private:
     void updateNavButtons();
     void followCursor();
     void gridRowChosen(int row);
+    void fitColumnsAtFirstShowing();
     bool FFollowingCursor = false;
+    bool FColumnsFitted = false;
 };

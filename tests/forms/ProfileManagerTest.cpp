@@ -58,8 +58,6 @@ TEST_F(ProfileManager, ListsTheNamesAndShowsEveryRowOfTheFirstProfile) {
     for (int c = 0; c < form->GridModel->columnCount(); ++c)
         titles << form->GridModel->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Messwert", "Bezeichnung", "Von", "Bis", "Einheit", "Farbe"}));
-    EXPECT_EQ(form->dbGrid->columnWidth(TProfileGridModel::ColBezeichnung), 121);
-    EXPECT_EQ(form->dbGrid->columnWidth(TProfileGridModel::ColEinheit), 67);
     EXPECT_EQ(form->dbGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(form->dbGrid->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -84,6 +82,9 @@ TEST_F(ProfileManager, ListsTheNamesAndShowsEveryRowOfTheFirstProfile) {
     form->show();
     EXPECT_EQ(form->EditProfil->currentText(), "ABGAS");
     EXPECT_EQ(form->GridModel->rowCount(), 11);
+    // The columns are measured at the first showing.
+    EXPECT_EQ(form->dbGrid->columnWidth(TProfileGridModel::ColBezeichnung), 121);
+    EXPECT_EQ(form->dbGrid->columnWidth(TProfileGridModel::ColEinheit), 67);
     form->hide();
 }
 
