@@ -161,6 +161,10 @@ TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
     GridModel = new TProfileGridModel(*Table, this);
     dbGrid = new QTableView(this);
     dbGrid->setObjectName(QStringLiteral("dbGrid"));
+    // The headers come with the window's first showing: while they are hidden, the grid
+    // does not measure their titles, in the bold font the header draws them in.
+    dbGrid->horizontalHeader()->hide();
+    dbGrid->verticalHeader()->hide();
     dbGrid->setModel(GridModel);
     dbGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -251,6 +255,8 @@ void TFormProfile::fitColumnsAtFirstShowing() {
     // whose files the start would otherwise load for a window nobody has opened yet.
     if (FColumnsFitted) return;
     FColumnsFitted = true;
+    dbGrid->horizontalHeader()->show();
+    dbGrid->verticalHeader()->show();
     dbGrid->verticalHeader()->setDefaultSectionSize(dbGrid->fontMetrics().height() + 6);
     fitGridColumns(dbGrid, true);
 }
