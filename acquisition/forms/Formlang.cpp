@@ -173,11 +173,13 @@ void TFormlang::CollectFormTexts(QWidget* Form) {
 }
 
 void TFormlang::ListLanguageFiles(QStringList& List) const {
-    // Sorted by name, as the Windows file system lists them.
+    // Sorted by name, as the Windows file system lists them. The ending is compared
+    // here rather than by a name filter, whose pattern costs the main window's showing.
     const QDir dir(FProgramDir);
-    List << dir.entryList({QStringLiteral("*.lng")},
-                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Name | QDir::IgnoreCase);
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name | QDir::IgnoreCase))
+        if (name.endsWith(QLatin1String(".lng"), Qt::CaseInsensitive)) List << name;
 }
 
 void TFormlang::StoreLanguageFile(const QString& Name) {
