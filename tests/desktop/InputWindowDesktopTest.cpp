@@ -40,8 +40,7 @@ struct InputWindowDesktop : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(desktop::Active());
-        ASSERT_TRUE(pty.Start());
-        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        ASSERT_TRUE(pty.StartAsCom(5));
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ResetInputState();
@@ -52,7 +51,6 @@ struct InputWindowDesktop : ::testing::Test {
     void TearDown() override {
         form.reset();
         images.reset();
-        qunsetenv("KOVIN_COMPORT_TABLE");
     }
     void showAndWait() {
         form->show();

@@ -45,8 +45,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(testutil::desktop::Active()) << "needs the test desktop";
-        ASSERT_TRUE(Pty.Start());
-        qputenv("KOVIN_COMPORT_TABLE", Pty.WriteTable(5).toLocal8Bit());
+        ASSERT_TRUE(Pty.StartAsCom(5));
         for (const char* f : {"file.new", "Profile.ADT", "Deu_Kovin.lng", "Eng_Kovin.lng", "Disclaim_de.txt",
                               "Disclaim_en.txt"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KOVIN_BIN_DIR "/") + QLatin1String(f),
@@ -90,7 +89,6 @@ protected:
             delete it->data();
         Forms.clear();
         QDir::setCurrent(OldDir);
-        qunsetenv("KOVIN_COMPORT_TABLE");
     }
 
     // The main window maximised and active, as the program starts.

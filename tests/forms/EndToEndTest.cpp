@@ -33,8 +33,7 @@ struct SerialEndToEnd : ::testing::Test {
     QProcess sim;
 
     void SetUp() override {
-        ASSERT_TRUE(pty.Start());
-        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        ASSERT_TRUE(pty.StartAsCom(5));
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ResetInputState();
@@ -46,7 +45,6 @@ struct SerialEndToEnd : ::testing::Test {
     void TearDown() override {
         sim.kill();
         sim.waitForFinished();
-        qunsetenv("KOVIN_COMPORT_TABLE");
     }
 };
 

@@ -42,8 +42,7 @@ struct InputWindow : ::testing::Test {
     QProcess holder;
 
     void SetUp() override {
-        ASSERT_TRUE(pty.Start());
-        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        ASSERT_TRUE(pty.StartAsCom(5));
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         MeasuredValues.Clear();
@@ -55,7 +54,6 @@ struct InputWindow : ::testing::Test {
             holder.waitForFinished(5000);
         }
         form.reset();
-        qunsetenv("KOVIN_COMPORT_TABLE");
     }
     void settings(const QByteArray& eingang) {
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\n" + eingang);

@@ -335,8 +335,7 @@ struct Windows : Manager {
 
     void SetUp() override {
         Manager::SetUp();
-        ASSERT_TRUE(pty.Start());
-        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        ASSERT_TRUE(pty.StartAsCom(5));
         ASSERT_TRUE(QFile::copy(KOVIN_TEST_DATA_DIR "/profiles/profiles.adt", file("profile.adt")));
         QFile::setPermissions(file("profile.adt"), QFile::ReadOwner | QFile::WriteOwner);
         WriteAll(file("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
@@ -360,7 +359,6 @@ struct Windows : Manager {
         input.reset();
         main.reset();
         global.reset();
-        qunsetenv("KOVIN_COMPORT_TABLE");
         Manager::TearDown();
     }
     QList<QWidget*> all() const {

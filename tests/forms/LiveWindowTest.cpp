@@ -192,8 +192,7 @@ TEST_F(LiveWindow, BarShowsTheDataAgeUpToItsEnd) {
 
 TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLimit) {
     testutil::PtyPair pty;
-    ASSERT_TRUE(pty.Start());
-    qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+    ASSERT_TRUE(pty.StartAsCom(5));
     testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=8\r\n");
     QProcess sim;
     sim.start(KOVIN_BIN_DIR "/analyser-sim",
@@ -219,7 +218,6 @@ TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLim
         EXPECT_EQ(w->Progressbar->value(), 100);
         input.ClosePort();
     }
-    qunsetenv("KOVIN_COMPORT_TABLE");
 }
 
 } // namespace

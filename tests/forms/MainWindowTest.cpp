@@ -45,8 +45,7 @@ struct MainWindow : ::testing::Test {
     std::unique_ptr<TFormMain> main;
 
     void SetUp() override {
-        ASSERT_TRUE(pty.Start());
-        qputenv("KOVIN_COMPORT_TABLE", pty.WriteTable(5).toLocal8Bit());
+        ASSERT_TRUE(pty.StartAsCom(5));
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", prog.filePath("file.new")));
@@ -63,7 +62,6 @@ struct MainWindow : ::testing::Test {
         main.reset();
         input.reset();
         global.reset();
-        qunsetenv("KOVIN_COMPORT_TABLE");
     }
     // Answers the table dialog with a file name.
     std::shared_ptr<testutil::ModalAnswer> choose(const QString& path) {

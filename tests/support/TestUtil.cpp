@@ -220,6 +220,7 @@ void WriteAll(const QString& path, const QByteArray& data) {
 PtyPair::PtyPair() = default;
 PtyPair::~PtyPair() {
     Stop();
+    if (FTableSet) qunsetenv("KOVIN_COMPORT_TABLE");
 }
 
 bool PtyPair::Start() {
@@ -229,6 +230,13 @@ bool PtyPair::Start() {
     const QStringList args = {"pty,raw,echo=0,link=" + Near(), "pty,raw,echo=0,link=" + Far()};
     if (!QProcess::startDetached("socat", args, QString(), &FPid)) return false;
     return WaitFor([this] { return QFile::exists(Near()) && QFile::exists(Far()); }, 5000);
+}
+
+bool PtyPair::StartAsCom(int n) {
+    if (!Start()) return false;
+    qputenv("KOVIN_COMPORT_TABLE", WriteTable(n).toLocal8Bit());
+    FTableSet = true;
+    return true;
 }
 
 void PtyPair::Stop() {

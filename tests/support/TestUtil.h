@@ -83,6 +83,10 @@ public:
     PtyPair();
     ~PtyPair();
     bool Start();
+    // Starts the pair with Near() listed as COM`n` in a port table of its own, which the
+    // program reads through KOVIN_COMPORT_TABLE for as long as the pair exists (a pair
+    // stopped and started again keeps its table).
+    bool StartAsCom(int n);
     void Stop();
     QString Near() const { return FDir.filePath("kovin-port"); }   // the program's side
     QString Far() const { return FDir.filePath("analyser-port"); } // the analyser's side
@@ -92,6 +96,7 @@ public:
 private:
     QTemporaryDir FDir;
     qint64 FPid = 0;
+    bool FTableSet = false;
 };
 
 // The analyser's end of a PtyPair, opened raw and without blocking.
