@@ -19,32 +19,26 @@ constexpr std::array<char16_t, 256> kTable = [] {
         r[i] = (i >= 0x80 && i < 0xA0) ? kHigh[i - 0x80] : char16_t(i);
     return r;
 }();
-
-const std::array<char16_t, 256>& table() {
-    return kTable;
-}
 } // namespace
 
 QChar Win1252Char(unsigned char byte) {
-    return QChar(table()[byte]);
+    return QChar(kTable[byte]);
 }
 
 QString FromWin1252(const QByteArray& bytes) {
-    const auto& t = table();
     QString out;
     out.resize(bytes.size());
     QChar* d = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        d[i] = QChar(t[static_cast<unsigned char>(bytes[i])]);
+        d[i] = QChar(kTable[static_cast<unsigned char>(bytes[i])]);
     return out;
 }
 
 QByteArray ToWin1252(const QString& text) {
     static const QHash<char16_t, char> reverse = [] {
         QHash<char16_t, char> r;
-        const auto& t = table();
         for (int i = 255; i >= 0; --i)
-            r.insert(t[i], char(i));
+            r.insert(kTable[i], char(i));
         return r;
     }();
     QByteArray out;
