@@ -87,7 +87,7 @@ void BM_Parse(benchmark::State& state, void (*build)(std::vector<TypedLine>&)) {
     UseConvertingSettings();
     for (auto _ : state) {
         for (const auto& [type, line] : lines) {
-            DeviceType = type;
+            DeviceType = DeviceTypeFromStored(type);
             ParseDeviceLine(line);
         }
         benchmark::DoNotOptimize(MeasuredValues);

@@ -2,6 +2,8 @@
 
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormTCP.h"
+#include "acquisition/link/InputLink.h"
+#include "acquisition/link/InputState.h"
 #include "platform/InstanceGuard.h"
 
 #include <QCoreApplication>
@@ -50,12 +52,32 @@ void ReleaseSingleInstance() {
     GuardLock.Release();
 }
 
+TInputWindows::TInputWindows() = default;
+TInputWindows::TInputWindows(TInputWindows&&) noexcept = default;
+TInputWindows& TInputWindows::operator=(TInputWindows&& other) noexcept {
+    if (this == &other) return *this;
+    // The windows go first: they show the input.
+    Console.reset();
+    Input.reset();
+    Link = std::move(other.Link);
+    Input = std::move(other.Input);
+    Console = std::move(other.Console);
+    return *this;
+}
+
+TInputWindows::~TInputWindows() {
+    Console.reset();
+    Input.reset();
+}
+
 TInputWindows CreateInputWindows(TFormDongle* dongle) {
     TInputWindows w;
-    w.Input = new TFormEingang(dongle);
-    w.Console = new TFormTCP;
-    w.Input->Pump.SetBridge(&w.Console->Client);
-    w.Console->Input = &w.Input->Pump;
+    w.Link = std::make_unique<TInputLink>(dongle);
+    InputLink = w.Link.get();
+    w.Input = std::make_unique<TFormEingang>(*w.Link);
+    FormEingang = w.Input.get();
+    w.Console = std::make_unique<TFormTCP>(*w.Link);
+    FormTCP = w.Console.get();
     return w;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <memory>
 #include <thread>
 
 // The guard: returns when this is the only running copy of this executable's file name;
@@ -14,14 +15,23 @@ QString AlreadyRunningText(const QString& localeText);
 class TFormDongle;
 class TFormEingang;
 class TFormTCP;
+class TInputLink;
 
-// The input side of the program, created and wired in one place: the input window with
-// its pump, which reads through the adapter and drives the bridge console's client,
-// and the console, which connects to the address the input settings name.
+// The input side of the program, made and wired in one place: the analyser input
+// (pump, port, adapter and bridge client), the input window that shows and sets it up,
+// and the bridge console on its client. The windows go before the input they show.
 struct TInputWindows {
-    TFormEingang* Input = nullptr;
-    TFormTCP* Console = nullptr;
+    TInputWindows();
+    TInputWindows(TInputWindows&&) noexcept;
+    TInputWindows& operator=(TInputWindows&&) noexcept;
+    ~TInputWindows();
+    std::unique_ptr<TInputLink> Link;
+    std::unique_ptr<TFormEingang> Input;
+    std::unique_ptr<TFormTCP> Console;
 };
+// `dongle`: the Bluetooth LE USB adapter, none where the program has none. Sets the
+// globals FormEingang, FormTCP and InputLink, and starts the input: the stored port is
+// opened, a saved adapter analyser reconnected, or bridge mode armed.
 TInputWindows CreateInputWindows(TFormDongle* dongle);
 
 // Fills Qt's font database on a helper thread while the forms are built: reading the

@@ -12,7 +12,7 @@
 #include "acquisition/forms/FormTCP.h"
 #include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/Report.h"
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/link/InputState.h"
 
 #include "acquisition/forms/KovinApplication.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     FormProfildialog = profileDialog;
     auto* dialogs = new TFormDialogs(nullptr); // each box then brings a form of its own
     FormDialogs = dialogs;
-    CreateInputWindows(FormDongle);
+    TInputWindows input = CreateInputWindows(FormDongle);
 
     ReadSettings();
 
@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
 
     // The forms go, then the module shutdown.
-    delete FormTCP;
-    delete FormEingang;
+    input = {};
     delete dialogs;
     delete profileDialog;
     delete FormMail;

@@ -4,16 +4,7 @@
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormGlobal.h"
-#include "acquisition/link/FormDongle.h"
-#include "acquisition/link/FormRs232Lib.h"
-#include "acquisition/link/InputSettings.h"
 #include "acquisition/link/InputState.h"
-#include "acquisition/link/Parsers.h"
-#include "acquisition/link/Serial.h"
-#include "common/DeviceLabel.h"
-#include "common/Helpers.h"
-#include "platform/Codec.h"
-#include "platform/ComPortTable.h"
 #include "platform/IniFile.h"
 #include "platform/StrHolder.h"
 
@@ -39,11 +30,6 @@
 #include <algorithm>
 #include <cmath>
 
-const QStringList TFormEingang::DeviceNames = {
-    QStringLiteral("HVL 3300,3800"), QStringLiteral("HVL Mira"),   QStringLiteral("HVL80 "),
-    QStringLiteral("HVL Quadra"),    QStringLiteral("HVL 6300"),   QStringLiteral("HVL MiraNT"),
-    QStringLiteral("HVL KQ310"),     QStringLiteral("HVL VX5x00"), QStringLiteral("VX2400")};
-
 namespace {
 
 // Assigning a text selects the entry with that text, or none.
@@ -63,15 +49,19 @@ QLabel* statusLabel(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
-// "Com" + n gives n from its 4th and 5th characters; anything shorter gives -1.
-int portFromText(const QString& text) {
-    return text.size() >= 4 ? StrToIntLoose(text.mid(3, 2)) : -1;
+// Sets a combo's entries only where they changed: an open list stays as it is.
+void setEntries(QComboBox* c, const QStringList& entries) {
+    QStringList now;
+    for (int i = 0; i < c->count(); ++i)
+        now << c->itemText(i);
+    if (now == entries) return;
+    c->clear();
+    c->addItems(entries);
 }
 
 } // namespace
 
-TFormEingang::TFormEingang(TFormDongle* dongle, QWidget* parent) : QDialog(parent) {
-    FormEingang = this;
+TFormEingang::TFormEingang(TInputLink& link, QWidget* parent) : QDialog(parent), FLink(link) {
     setObjectName(QStringLiteral("FormEingang"));
     setWindowTitle(QStringLiteral("Dateneingang"));
     resize(DesignWidth, DesignHeight);
@@ -100,13 +90,11 @@ TFormEingang::TFormEingang(TFormDongle* dongle, QWidget* parent) : QDialog(paren
     EditComport->setObjectName(QStringLiteral("EditComport"));
     EditGeraet = new QComboBox(GroupManual);
     EditGeraet->setObjectName(QStringLiteral("EditGeraet"));
-    EditGeraet->addItems(DeviceNames);
+    EditGeraet->addItems(DeviceTypeNames());
     EditBaudrate = new QComboBox(GroupManual);
     EditBaudrate->setObjectName(QStringLiteral("EditBaudrate"));
-    EditBaudrate->addItems(
-        {QStringLiteral("1200 Baud"), QStringLiteral("9600 Baud"), QStringLiteral("115200 Baud")});
-    FClosedStatus = QStringLiteral("RS232 geschlossen");
-    LabelStatus = statusLabel(GroupManual, "LabelStatus", FClosedStatus);
+    EditBaudrate->addItems(TInputLink::BaudEntries());
+    LabelStatus = statusLabel(GroupManual, "LabelStatus", QStringLiteral("RS232 geschlossen"));
     const char* labels[] = {"Port", "Gerät", "Baudrate", "Status"};
     QWidget* fields[] = {EditComport, EditGeraet, EditBaudrate, LabelStatus};
     for (int i = 0; i < 4; ++i) {
@@ -210,132 +198,50 @@ TFormEingang::TFormEingang(TFormDongle* dongle, QWidget* parent) : QDialog(paren
     connect(btnTcpOn, &QPushButton::clicked, this, &TFormEingang::btnTcpOnClick);
     connect(btnTcpOff, &QPushButton::clicked, this, &TFormEingang::btnTcpOffClick);
 
-    Pump.LineSeen = [this](const QString& line) {
+    FLink.LineSeen = [this](const QString& line) {
         if (isVisible()) AddLog(line);
     };
-    Pump.LinkLost = [this] { setPortStatus(QStringLiteral("RS232 closed")); };
-    // The adapter comes from the program's start; the bridge client is wired there too.
-    Pump.SetDongle(dongle);
     // The box opens after the tick: while it is open the pump goes on (and clears what
     // a lost link left).
-    Pump.Inform = [this](const QString& text) {
+    FLink.Inform = [this](const QString& text) {
         QMetaObject::invokeMethod(
             this, [text] { ShowInfo(text); }, Qt::QueuedConnection);
     };
-    Pump.BridgeDevicesListed = [this](const QStringList& devices) {
-        for (const QString& label : devices)
-            if (cmbListVX2400->findText(label, Qt::MatchExactly) < 0) cmbListVX2400->addItem(label);
-        if (devices.size() == 1) {
-            cmbListVX2400->setCurrentIndex(cmbListVX2400->findText(devices.first(), Qt::MatchExactly));
-            cmbListVX2400->setEditText(devices.first());
-        } else {
-            // Nothing is chosen until the user chooses.
-            cmbListVX2400->setCurrentIndex(-1);
-            cmbListVX2400->setEditText(QStringLiteral("  "));
-        }
-    };
-    Pump.BridgeEnded = [this] {
-        setComboText(EditComport, QStringLiteral("non"));
-        EditComport->setEnabled(true);
-    };
-    FormCreate();
+    FLink.Changed = [this] { showLink(); };
+    QString adapterError;
+    showPortResult(FLink.Start(adapterError));
+    if (!adapterError.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [adapterError] { ShowError(adapterError); }, Qt::QueuedConnection);
+    showLink();
     Timer1->start();
 }
 
 TFormEingang::~TFormEingang() {
-    // FormDestroy: the pump closes the port and frees it.
+    FLink.LineSeen = nullptr;
+    FLink.Inform = nullptr;
+    FLink.Changed = nullptr;
     if (FormEingang == this) FormEingang = nullptr;
 }
 
-void TFormEingang::FormCreate() {
-    BleName.clear();
-    ScanComPorts();
-    ClearMeasurement();
-    LoadSettings();
-    // A saved adapter analyser (a MAC) is reconnected below instead of opening a port.
-    const bool savedAdapter = BleMac.size() > 1;
-    if (!savedAdapter) {
-        ClosePort();
-        OpenPort();
-    }
-    NtColumns = TInputState::UnusedColumns();
-    BleMacs.clear();
-    BleNames.clear();
-    if (savedAdapter) reconnectSavedAnalyser();
+void TFormEingang::showLink() {
+    setEntries(EditComport, FLink.PortEntries());
+    setComboText(EditComport, FLink.PortEntry());
+    EditComport->setEnabled(!FLink.PortLocked());
+    EditGeraet->setCurrentIndex(DeviceTypeIndex(DeviceType));
+    EditBaudrate->setCurrentIndex(FLink.BaudIndex());
+    LabelStatus->setText(FLink.StatusText());
+    setEntries(cmbListVX2400, FLink.AnalyserEntries());
+    cmbListVX2400->setCurrentIndex(FLink.AnalyserIndex());
+    cmbListVX2400->setEditText(FLink.AnalyserText());
 }
 
-void TFormEingang::reconnectSavedAnalyser() {
-    // Nothing is said when the adapter or the analyser is away: no path is active then.
-    // An adapter that stays in data mode is told, with what to do about it.
-    if (!Pump.Dongle() || !Pump.Dongle()->OpenDongle()) return;
-    Pump.Dongle()->Link->PulseCp2103Gpio();
-    if (!Pump.Dongle()->RebootToCommandMode()) {
-        const QString text = Pump.Dongle()->LastError;
-        if (!text.isEmpty())
-            QMetaObject::invokeMethod(
-                this, [text] { ShowError(text); }, Qt::QueuedConnection);
-        return;
-    }
-    if (!Pump.Dongle()->ConnectDevice(BleMac)) return;
-    cmbListVX2400->clear();
-    cmbListVX2400->addItem(BleName);
-    cmbListVX2400->setCurrentIndex(0);
-    BleMacs.append(BleMac);
-    BleNames.append(BleName);
-    FRestoredLabel = BleName;
-    Pump.StartAdapter();
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle()->Port));
-    DeviceType = 9;
-    setComboText(EditGeraet, QStringLiteral("VX2400"));
-    EditBaudrate->setCurrentIndex(2);
-}
-
-void TFormEingang::ScanComPorts() {
-    const bool wasOpen = Serial()->Active;
-    Pump.NewPort();
-    if (wasOpen) setPortStatus(QStringLiteral("RS232 closed"));
-    ComPortTable::Instance().Refresh();
-    EditComport->clear();
-    TSerial probe;
-    const ComPortTable::Reading table(ComPortTable::Instance());
-    for (int n = 1; n <= ComPortTable::MaxPort; ++n) {
-        probe.Port = n;
-        if (probe.PortExists()) EditComport->addItem(QStringLiteral("Com") + QString::number(n));
-    }
-    EditComport->addItem(QStringLiteral("non"));
-    EditComport->setCurrentIndex(-1); // a filled list starts without a choice
-}
-
-void TFormEingang::OpenPort() {
-    ComPort = portFromText(EditComport->currentText());
-    // The analyser hears one blank once its port is open.
-    const TPortOpen result = Pump.OpenSerial(ComPort, Baud, " ");
-    Pump.LinkOpened();
-    setPortStatus(QStringLiteral("Init-Error"));
+void TFormEingang::showPortResult(const TPortResult& r) {
     LabelInfoAuswahl->setText(T->Strings[7]);
-    if (result == TPortOpen::OpenFailed)
-        ShowError(T->Strings[1] + QString::number(ComPort) + u'\n' + T->Strings[2] + u'\n' + T->Strings[3]);
-    else if (result == TPortOpen::SetupFailed)
-        ShowError(T->Strings[4] + QString::number(ComPort));
-}
-
-void TFormEingang::ClosePort() {
-    Pump.CloseSerial();
-    setPortStatus(QStringLiteral("RS232 closed"));
-}
-
-void TFormEingang::setPortStatus(const QString& whenClosed) {
-    FClosedStatus = whenClosed;
-    showPortStatus();
-}
-
-void TFormEingang::showPortStatus() {
-    const bool open = Serial()->Active && !Serial()->Lost();
-    LabelStatus->setText(open ? QStringLiteral("RS232 OK") : FClosedStatus);
-}
-
-void TFormEingang::ClearMeasurement() {
-    TInputPump::ClearMeasurement();
+    if (r.Open == TPortOpen::OpenFailed)
+        ShowError(T->Strings[1] + QString::number(r.Port) + u'\n' + T->Strings[2] + u'\n' + T->Strings[3]);
+    else if (r.Open == TPortOpen::SetupFailed)
+        ShowError(T->Strings[4] + QString::number(r.Port));
 }
 
 void TFormEingang::AddLog(const QString& Line) {
@@ -349,40 +255,13 @@ void TFormEingang::AddLog(const QString& Line) {
     Memo1->appendPlainText(Line);
 }
 
-void TFormEingang::LoadSettings() {
-    const TInputSettings st = TInputSettings::Load(SettingsFileName());
-    BleName = st.BleName;
-    BleMac = st.BleMac;
-    Pump.SetBridgeAddress(st.BridgeHost, st.BridgePort);
-    ComPort = st.ComPort;
-    DeviceType = st.DeviceType;
-    Baud = st.Baud;
-    if (st.BridgeMode) {
-        Pump.StartBridgeMode();
-        EditComport->addItem(QStringLiteral("Tcp"));
-        setComboText(EditComport, QStringLiteral("Tcp"));
-        EditComport->setEnabled(false);
-    }
-    if (ComPort != -1) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
-    if (Baud == 9600)
-        setComboText(EditBaudrate, QStringLiteral("9600 Baud"));
-    else if (Baud == 115200)
-        setComboText(EditBaudrate, QStringLiteral("115200 Baud"));
-    else
-        setComboText(EditBaudrate, QStringLiteral("1200 Baud"));
+void TFormEingang::ScanComPorts() {
+    FLink.ScanPorts();
+    showLink();
 }
 
 void TFormEingang::SaveSettings() {
-    DeviceType = EditGeraet->currentIndex() + 1;
-    ComPort = portFromText(EditComport->currentText());
-    TInputSettings st;
-    st.BleName = Pump.UseDongle() ? BleName : QString();
-    st.BleMac = Pump.UseDongle() ? BleMac : QString();
-    st.ComPort = ComPort;
-    st.DeviceType = DeviceType;
-    st.Baud = Baud;
-    st.BridgeMode = Pump.BridgeActive();
-    st.Save(SettingsFileName());
+    FLink.SaveSettings();
 }
 
 void TFormEingang::showEvent(QShowEvent* e) {
@@ -430,12 +309,10 @@ void TFormEingang::place() {
 
 void TFormEingang::FormShow() {
     TranslateForm(this);
-    // The language file carries a status text of its own; the status tells the port.
-    showPortStatus();
-    EditGeraet->setCurrentIndex(DeviceType - 1);
-    if (ComPort <= -1) return;
-    if (!Pump.UseDongle()) setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
-    LabelInfoAuswahl->setText(T->Strings[6]);
+    // The language file carries a status text of its own; the window shows the link.
+    const bool stored = FLink.Shown();
+    showLink();
+    if (stored) LabelInfoAuswahl->setText(T->Strings[6]);
 }
 
 void TFormEingang::done(int r) {
@@ -450,19 +327,20 @@ void TFormEingang::FormClose() {
 
 void TFormEingang::EditComportChange() {
     BTSave->setEnabled(true);
-    ClosePort();
-    OpenPort();
+    const TPortResult r = FLink.ChoosePort(EditComport->currentText());
+    showLink();
+    showPortResult(r);
 }
 
 void TFormEingang::EditBaudrateChange() {
     BTSave->setEnabled(true);
-    Baud = StrToIntLoose(EditBaudrate->currentText());
-    ClosePort();
-    OpenPort();
+    const TPortResult r = FLink.ChooseBaud(EditBaudrate->currentIndex());
+    showLink();
+    showPortResult(r);
 }
 
 void TFormEingang::EditGeraetChange() {
-    DeviceType = EditGeraet->currentIndex() + 1;
+    FLink.ChooseDevice(DeviceTypeAt(EditGeraet->currentIndex()));
     BTSave->setEnabled(true);
 }
 
@@ -479,63 +357,54 @@ void TFormEingang::saveSettingsShown() {
     }
 }
 
+void TFormEingang::showSaveError(const QString& error) {
+    if (!error.isEmpty()) ShowError(error);
+}
+
 void TFormEingang::BtHilfeClick() {
     OpenHelpTopic(QStringLiteral("Schnittstelle"));
 }
 
 void TFormEingang::BtExitClick() {
-    // Only a running scan is told to stop: an abort also ends every later read of the
-    // link, which would stop a connected analyser's data.
-    if (FScanning && Pump.Dongle() && Pump.Dongle()->Link) Pump.Dongle()->Link->RequestAbort();
+    FLink.AbortScan();
     close();
 }
 
 void TFormEingang::ElPBtKQ310Click() {
-    usbSetup({QStringLiteral("830F"), 9600, QStringLiteral("9600 Baud"), 6, QStringLiteral("KQ310 "),
-              QStringLiteral("KQ310 USB ") + T->Strings[11]});
+    usbSetup(TUsbAnalyser::KQ310, QStringLiteral("KQ310 "), QStringLiteral("KQ310 USB ") + T->Strings[11]);
 }
 
 void TFormEingang::BtIntegralDownloadClick() {
-    usbSetup({QStringLiteral("8310"), 115200, QStringLiteral("115200 Baud"), 7, QStringLiteral("VX5200 "),
-              QStringLiteral("VX5200 ") + T->Strings[11]});
+    usbSetup(TUsbAnalyser::VX5x00, QStringLiteral("VX5200 "), QStringLiteral("VX5200 ") + T->Strings[11]);
 }
 
 void TFormEingang::btnVX2400DownloadClick() {
-    usbSetup({QStringLiteral("8310"), 115200, QStringLiteral("115200 Baud"), 8, QStringLiteral("VX2400 "),
-              QStringLiteral("VX2400 ") + T->Strings[11]});
+    usbSetup(TUsbAnalyser::VX2400, QStringLiteral("VX2400 "), QStringLiteral("VX2400 ") + T->Strings[11]);
 }
 
-void TFormEingang::usbSetup(const UsbModel& model) {
-    ScanComPorts();
-    if (Pump.UseDongle()) {
-        Pump.StopAdapter(true);
-        cmbListVX2400->setEditText(QString());
-    }
-    ComPort = FindUsbComPort(QStringLiteral("10C4"), model.ProductId, QStringLiteral("0001"));
-    if (ComPort == 0) {
-        ShowError(model.NotFound);
+void TFormEingang::usbSetup(TUsbAnalyser analyser, const QString& modelText, const QString& notFound) {
+    const TUsbResult r = FLink.SetUpUsb(analyser);
+    showLink();
+    switch (r.Result) {
+    case TUsbResult::NotFound:
+        ShowError(notFound);
         return;
-    }
-    // No blank here, and the data age and the line run on.
-    const TPortOpen result = Pump.OpenSerial(ComPort, model.BaudRate);
-    showPortStatus();
-    if (result == TPortOpen::OpenFailed) {
-        ShowError(model.ModelText + T->Strings[12]);
+    case TUsbResult::OpenFailed:
+        ShowError(modelText + T->Strings[12]);
         return;
-    }
-    if (result != TPortOpen::Opened) {
-        ShowError(T->Strings[5] + QString::number(ComPort));
+    case TUsbResult::SetupFailed:
+        ShowError(T->Strings[5] + QString::number(r.Port));
         return;
+    case TUsbResult::Opened:
+        break;
     }
-    setComboText(EditBaudrate, model.BaudEntry);
-    EditGeraet->setCurrentIndex(model.GeraetIndex);
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(ComPort));
-    const QString port = QString::number(ComPort);
-    ShowInfo(model.ModelText + T->Strings[8] + u'\n' + QStringLiteral("Com: ") + port + u'\n' +
-             T->Strings[9] + u' ' + QString::number(model.BaudRate) + QStringLiteral(" baud") + u'\n' +
-             T->Strings[10]);
-    Baud = model.BaudRate;
-    saveSettingsShown();
+    const QString port = QString::number(r.Port);
+    ShowInfo(modelText + T->Strings[8] + u'\n' + QStringLiteral("Com: ") + port + u'\n' + T->Strings[9] +
+             u' ' + QString::number(r.Baud) + QStringLiteral(" baud") + u'\n' + T->Strings[10]);
+    if (r.SaveError.isEmpty())
+        BTSave->setEnabled(false);
+    else
+        ShowError(r.SaveError);
     LabelInfoAuswahl->setText(T->Strings[6]);
 }
 
@@ -546,114 +415,56 @@ void TFormEingang::setSetupButtonsEnabled(bool on) {
 }
 
 void TFormEingang::btnVX240BluetoothClick() {
-    TFormDongle* const dongle = Pump.Dongle();
-    if (FScanning || !dongle) return;
-    // The adapter's waits serve the event loop: no second set-up may start meanwhile.
-    FScanning = true;
-    setSetupButtonsEnabled(false);
-    struct Unlock {
-        TFormEingang* Form;
-        ~Unlock() {
-            Form->FScanning = false;
-            Form->setSetupButtonsEnabled(true);
-        }
-    } unlock{this};
-
-    ScanComPorts();
-    Pump.StopAdapter(false);
+    if (FLink.Scanning()) return;
     Memo1->appendPlainText(T->Strings[15]);
-    cmbListVX2400->clear();
-    cmbListVX2400->setEditText(QStringLiteral("  "));
-    BleNames.clear();
-    BleMacs.clear();
-    FRestoredLabel.clear();
-    dongle->CloseDongle();
-    if (!dongle->OpenDongle()) {
-        // A port that was found but does not open; without an adapter its own text.
-        ShowError(dongle->Port > 0 ? T->Strings[5] + QString::number(dongle->Port) : dongle->LastError);
+    // No second set-up may start while the adapter's waits serve the event loop.
+    setSetupButtonsEnabled(false);
+    const TAdapterScan r = FLink.ScanAdapter();
+    setSetupButtonsEnabled(true);
+    showLink();
+    switch (r.Result) {
+    case TAdapterScan::Busy:
+    case TAdapterScan::Aborted:
+        return;
+    case TAdapterScan::OpenFailed:
+        ShowError(T->Strings[5] + QString::number(r.Port));
+        return;
+    case TAdapterScan::Failed:
+        ShowError(r.Error);
+        return;
+    case TAdapterScan::Scanned:
+        break;
+    }
+    if (r.Count != 1) {
+        ShowInfo(QString::number(r.Count) + u' ' + T->Strings[13]);
         return;
     }
-    TFormRs232Lib* link = dongle->Link;
-    link->PulseCp2103Gpio();
-    const bool ready = dongle->RebootToCommandMode();
-    if (link->AbortRequested()) return;
-    if (!ready) {
-        ShowError(dongle->LastError);
-        return;
-    }
-    link->Delay(20);
-    const int n = dongle->ScanDevices(BleNames, BleMacs);
-    if (link->AbortRequested()) return;
-    if (n == 0 && !dongle->LastError.isEmpty()) {
-        ShowError(dongle->LastError);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        cmbListVX2400->addItem(DeviceLabel(BleNames[i]));
-    // The first entry added is not a choice: the blank stays until the user chooses.
-    cmbListVX2400->setCurrentIndex(-1);
-    cmbListVX2400->setEditText(QStringLiteral("  "));
-    if (n == 1) {
-        Memo1->appendPlainText(QStringLiteral("1 ") + T->Strings[13]);
-        cmbListVX2400->setCurrentIndex(0);
-        FScanning = false;
-        cmbListVX2400Change();
-    } else {
-        ShowInfo(QString::number(n) + u' ' + T->Strings[13]);
-    }
+    Memo1->appendPlainText(QStringLiteral("1 ") + T->Strings[13]);
+    if (r.Choice.Connected) ShowInfo(r.Choice.Label + u' ' + T->Strings[14]);
+    showSaveError(r.Choice.SaveError);
 }
 
 void TFormEingang::cmbListVX2400Change() {
-    const int i = cmbListVX2400->currentIndex();
-    if (Pump.BridgeActive()) {
-        Pump.ChooseBridgeDevice(cmbListVX2400->currentText());
-        return;
-    }
-    if (i < 0 || i >= BleMacs.size() || i >= BleNames.size() || !Pump.Dongle()) return;
-    if (!Pump.Dongle()->ConnectDevice(BleMacs[i])) return;
-    Pump.StartAdapter();
-    BleMac = BleMacs[i];
-    // The entry restored at start is a label already.
-    BleName = !FRestoredLabel.isEmpty() && BleNames[i] == FRestoredLabel ? FRestoredLabel
-                                                                         : DeviceLabel(BleNames[i]);
-    ShowInfo(BleName + u' ' + T->Strings[14]);
-    setComboText(EditComport, QStringLiteral("Com") + QString::number(Pump.Dongle()->Port));
-    DeviceType = 9;
-    setComboText(EditGeraet, QStringLiteral("VX2400"));
-    setComboText(EditBaudrate, QStringLiteral("115200 Baud"));
-    try {
-        SaveSettings();
-    } catch (const IniFileError&) {
-        ShowCaughtError();
-    }
+    const TAnalyserChoice r = FLink.ChooseAnalyser(cmbListVX2400->currentIndex());
+    showLink();
+    if (r.Connected) ShowInfo(r.Label + u' ' + T->Strings[14]);
+    showSaveError(r.SaveError);
 }
 
 void TFormEingang::btnTcpOnClick() {
-    // Ends the adapter and closes the port (without the close command).
-    Pump.StartBridgeMode();
-    setPortStatus(QStringLiteral("RS232 closed"));
-    if (EditComport->findText(QStringLiteral("Tcp"), Qt::MatchExactly) < 0)
-        EditComport->addItem(QStringLiteral("Tcp"));
-    TicksSinceData = 0;
-    EditGeraet->setCurrentIndex(8);
-    setComboText(EditComport, QStringLiteral("Tcp"));
-    EditComport->setEnabled(false);
-    try {
-        SaveSettings();
-    } catch (const IniFileError&) {
-        ShowCaughtError();
-    }
+    QString saveError;
+    FLink.BridgeOn(saveError);
+    showLink();
+    showSaveError(saveError);
 }
 
 void TFormEingang::btnTcpOffClick() {
-    setComboText(EditComport, QStringLiteral("non"));
-    EditComport->setEnabled(true);
-    Pump.StopBridgeMode();
+    FLink.BridgeOff();
+    showLink();
 }
 
 void TFormEingang::Timer1Timer() {
     Timer1->stop();
-    Pump.SetDiscard(cbStop->isChecked());
-    Pump.Tick();
+    FLink.Tick(cbStop->isChecked());
     Timer1->start();
 }

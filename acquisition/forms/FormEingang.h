@@ -1,8 +1,9 @@
 #pragma once
-// The input window: the analyser's port, the device type, the log, and the timer of
-// the 100 ms input pump it holds.
+// The input window: shows the analyser input (port, device type, adapter and bridge)
+// and sets it up through the link's operations; the log, and the timer of the 100 ms
+// input pump.
 #include "acquisition/forms/FormVariables.h"
-#include "acquisition/link/InputPump.h"
+#include "acquisition/link/InputLink.h"
 
 #include <QDialog>
 #include <QRect>
@@ -10,7 +11,6 @@
 #include <QStringList>
 
 class QCheckBox;
-class TFormDongle;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,14 +18,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
-class TSerial;
 class TStrHolder;
 
 class TFormEingang : public QDialog {
     Q_OBJECT
 public:
-    // `dongle`: the Bluetooth LE USB adapter, none where the program has none.
-    explicit TFormEingang(TFormDongle* dongle = nullptr, QWidget* parent = nullptr);
+    // Shows and sets up `link`, which outlives the window.
+    explicit TFormEingang(TInputLink& link, QWidget* parent = nullptr);
     ~TFormEingang() override;
 
     // Components, named as the language files know them.
@@ -52,24 +51,14 @@ public:
     QPushButton* btnVX240Bluetooth;
     QComboBox* cmbListVX2400;
 
-    // The pump holds the analyser's port and which input path is active: serial,
-    // adapter, or bridge with its state machine.
-    TInputPump Pump;
-    TSerial* Serial() const { return Pump.Serial(); }
-    QString BleName;
-    QString BleMac;
-    QStringList BleNames, BleMacs;
+    // The analyser input this window shows: its port, adapter and bridge, and the pump.
+    TInputLink& Link() const { return FLink; }
 
-    void OpenPort();
-    void ClosePort();
     void ScanComPorts();
-    void ClearMeasurement();
     void AddLog(const QString& Line);
-    void LoadSettings();
     void SaveSettings();
 
     // Event handlers.
-    void FormCreate();
     void FormShow();
     void FormClose();
     void Timer1Timer();
@@ -87,7 +76,6 @@ public:
     void btnTcpOnClick();
     void btnTcpOffClick();
 
-    static const QStringList DeviceNames;
     // The window's size where the screen has room for it.
     static constexpr int DesignWidth = 715;
     static constexpr int DesignHeight = 571;
@@ -97,28 +85,16 @@ protected:
     void done(int r) override;
 
 private:
-    struct UsbModel {
-        QString ProductId;
-        int BaudRate;
-        QString BaudEntry;
-        int GeraetIndex;
-        QString ModelText;
-        QString NotFound;
-    };
-    void usbSetup(const UsbModel& model);
-    // The status label tells the port's real state: "RS232 OK" while it is open, else
-    // the text of how it came to be closed.
-    void setPortStatus(const QString& whenClosed);
-    void showPortStatus();
-    QString FClosedStatus;
+    // Everything the link decides, shown in the window's controls.
+    void showLink();
+    void showPortResult(const TPortResult& r);
+    void usbSetup(TUsbAnalyser analyser, const QString& modelText, const QString& notFound);
+    void showSaveError(const QString& error);
     // Centred on the screen and no larger than it, at every showing the same place.
     void place();
     QRect FPlace;
     QRect FPlacedOn;
-    void reconnectSavedAnalyser();
     void setSetupButtonsEnabled(bool on);
     void saveSettingsShown();
-    // The label restored from the settings at start (already a label, not a name).
-    QString FRestoredLabel;
-    bool FScanning = false;
+    TInputLink& FLink;
 };

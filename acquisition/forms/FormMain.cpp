@@ -15,7 +15,7 @@
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/FormTCP.h"
 #include "acquisition/forms/TableWindow.h"
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/InputLink.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "common/Helpers.h"
@@ -341,7 +341,7 @@ void TFormMain::FormShow() {
 
 void TFormMain::FormActivate() {
     btnTCP->setVisible(TcpButtonVisible);
-    if (FormEingang && FormEingang->EditComport->currentText().isEmpty()) InfoDialog(T->Strings[4]);
+    if (InputLink && InputLink->PortEntry().isEmpty()) InfoDialog(T->Strings[4]);
 }
 
 bool TFormMain::event(QEvent* e) {
@@ -394,8 +394,7 @@ void TFormMain::UpdateMenuItems() {
 }
 
 void TFormMain::Timer1Timer() {
-    const bool linked = FormEingang && FormEingang->Pump.LinkUp();
-    const bool lit = linked && TicksSinceData < 10;
+    const bool lit = InputLink && InputLink->DataActive();
     if (PanelAktiv->isHidden() == lit) PanelAktiv->setVisible(lit);
 }
 
@@ -462,17 +461,12 @@ void TFormMain::BtDiagrammClick() {
 }
 
 bool TFormMain::FormCloseQuery() {
-    if (!QuestionDialog(T->Strings[3])) return false;
-    if (FormEingang)
-        FormEingang->Pump.StopAdapter(true);
-    else if (FormDongle)
-        FormDongle->CloseDongle();
-    return true;
+    return QuestionDialog(T->Strings[3]);
 }
 
 void TFormMain::FormClose() {
-    if (FormTCP) FormTCP->Client.StopBridge();
-    if (FormEingang) FormEingang->ClosePort();
+    // The adapter back in command mode, the bridge ended, the analyser's port closed.
+    if (InputLink) InputLink->Shutdown();
     try {
         WriteSettings();
     } catch (const IniFileError&) {

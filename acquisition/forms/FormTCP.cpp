@@ -1,7 +1,7 @@
 #include "acquisition/forms/FormTCP.h"
 
 #include "acquisition/forms/Dialogs.h"
-#include "acquisition/link/InputPump.h"
+#include "acquisition/link/InputLink.h"
 #include "common/LogTime.h"
 
 #include <QDateTime>
@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormTCP::TFormTCP(QWidget* parent) : QDialog(parent) {
-    FormTCP = this;
+TFormTCP::TFormTCP(TInputLink& input, QWidget* parent)
+    : QDialog(parent), Client(input.Bridge()), FInput(input) {
     setObjectName(QStringLiteral("FormTCP"));
     setWindowTitle(QStringLiteral("FormTCP"));
     resize(662, 443);
@@ -54,6 +54,8 @@ TFormTCP::TFormTCP(QWidget* parent) : QDialog(parent) {
 }
 
 TFormTCP::~TFormTCP() {
+    Client.Log = nullptr;
+    Client.Run = nullptr;
     if (FormTCP == this) FormTCP = nullptr;
 }
 
@@ -70,11 +72,7 @@ void TFormTCP::guarded(const std::function<void()>& op) {
 }
 
 void TFormTCP::btnconnectClick() {
-    guarded([this] {
-        const QString host = Input ? Input->BridgeHost() : QStringLiteral("localhost");
-        const int port = Input ? Input->BridgePort() : 30000;
-        Client.ConnectBridge(host, port);
-    });
+    guarded([this] { Client.ConnectBridge(FInput.Pump().BridgeHost(), FInput.Pump().BridgePort()); });
 }
 
 void TFormTCP::btnScanClick() {
@@ -90,7 +88,7 @@ void TFormTCP::btnGetStatusClick() {
 }
 
 bool TFormTCP::saidNotConnected() {
-    if (Client.Connected) return false;
+    if (Client.IsConnected()) return false;
     Log(QStringLiteral("Keine Verbindung zum Bluetooth Server (zuerst Connect)"));
     return true;
 }

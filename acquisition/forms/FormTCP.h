@@ -1,14 +1,14 @@
 #pragma once
 // The bridge console: the log of the bridge client and a button for each of its
-// operations. It holds the client that the input pump drives in bridge mode.
+// operations, on the client of the analyser input that the pump drives in bridge mode.
 #include "acquisition/forms/FormVariables.h"
 #include "acquisition/link/BridgeClient.h"
 
 #include <QDialog>
 
 class QPlainTextEdit;
-class TInputPump;
 class QPushButton;
+class TInputLink;
 
 class TFormTCP : public QDialog {
     Q_OBJECT
@@ -16,7 +16,8 @@ public:
     // The log keeps this many lines; in bridge mode it gains ten a second.
     static constexpr int MaxLogLines = 2000;
 
-    explicit TFormTCP(QWidget* parent = nullptr);
+    // Works the bridge client of `input`, which outlives the console.
+    explicit TFormTCP(TInputLink& input, QWidget* parent = nullptr);
     ~TFormTCP() override;
 
     QPlainTextEdit* Memo1;
@@ -28,9 +29,8 @@ public:
     QPushButton* btnStartServer;
     QPushButton* btnStoppServer;
 
-    TBridgeClient Client;
-    // The input pump whose settings name the bridge's address (wired at start).
-    const TInputPump* Input = nullptr;
+    // The input's bridge client.
+    TBridgeClient& Client;
 
     void Log(const QString& text);
 
@@ -42,6 +42,7 @@ public:
     void btnStoppServerClick();
 
 private:
+    TInputLink& FInput;
     // Runs one client operation; a failed connection is shown, not thrown on.
     void guarded(const std::function<void()>& op);
     // Without a connection a request sends nothing; the log says why.

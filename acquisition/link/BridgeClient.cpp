@@ -25,12 +25,12 @@ void TBridgeClient::fail(const QString& what) {
     // The connection is of no further use once a request went wrong.
     FLine.Abort();
     FPending.clear();
-    Connected = false;
+    FConnected = false;
     throw BridgeError(QStringLiteral("Bluetooth Server: ") + what);
 }
 
 bool TBridgeClient::ConnectBridge(const QString& host, int port) {
-    if (Connected) return false;
+    if (FConnected) return false;
     FLine.Abort();
     FPending.clear();
     // The bridge listens on the IPv4 loopback only; "localhost" must not mean ::1.
@@ -44,7 +44,7 @@ bool TBridgeClient::ConnectBridge(const QString& host, int port) {
             QStringLiteral("Keine Verbindung zum Bluetooth Server %1:%2 (%3)").arg(host).arg(port).arg(why));
     }
     log(QStringLiteral("Connected"));
-    Connected = true;
+    FConnected = true;
     return true;
 }
 
@@ -83,13 +83,13 @@ QString TBridgeClient::request(const QString& text) {
 }
 
 bool TBridgeClient::StartScan() {
-    if (!Connected) return false;
+    if (!FConnected) return false;
     log(request(QStringLiteral("TCP_CMD_SCAN|3000")));
     return true;
 }
 
 bool TBridgeClient::QueryDevices(QStringList& devices) {
-    if (!Connected) return false;
+    if (!FConnected) return false;
     const QString reply = request(QStringLiteral("TCP_CMD_GET_STATE"));
     log(reply);
     int n = 0;
@@ -109,33 +109,31 @@ int TBridgeClient::ParseDevices(const QString& reply, QStringList& devices) {
     InitWord(words, reply, MakeDelimiters({'|'}));
     const int n = StrToIntLoose(GetWord(words));
     if (n <= 0) return 0;
-    QStringList labels;
-    for (QString w = GetWord(words); !w.isEmpty() && labels.size() <= MaxDevices; w = GetWord(words))
-        labels.append(w);
-    if (n > MaxDevices || n > labels.size())
-        throw BridgeError(QStringLiteral("Bluetooth Server: ungültige Geräteliste (%1 Geräte gemeldet, %2 "
-                                         "genannt)")
-                              .arg(n)
-                              .arg(labels.size()));
-    devices.append(labels.mid(0, n));
+    // The count bounds what is taken: a broken or hostile count must not fill memory.
+    if (n > MaxDevices)
+        throw BridgeError(
+            QStringLiteral("Bluetooth Server: ungültige Geräteliste (%1 Geräte gemeldet)").arg(n));
+    // Labels the reply does not carry are taken as empty ones.
+    for (int i = 0; i < n; ++i)
+        devices.append(GetWord(words));
     return n;
 }
 
 bool TBridgeClient::GetData(QString& line) {
-    if (!Connected) return false;
+    if (!FConnected) return false;
     line = request(QStringLiteral("TCP_CMD_GET_DATA"));
     return true;
 }
 
 bool TBridgeClient::SetDevice(QString& label) {
-    if (!Connected) return false;
+    if (!FConnected) return false;
     label = request(QStringLiteral("TCP_CMD_SET_DEVICE|") + label + u'|');
     log(label);
     return true;
 }
 
 bool TBridgeClient::GetSelection() {
-    if (!Connected) return false;
+    if (!FConnected) return false;
     const QString reply = request(QStringLiteral("TCP_CMD_GET_SELECTION"));
     const bool ready = StrToIntLoose(reply) == 1;
     log(reply);
@@ -145,7 +143,7 @@ bool TBridgeClient::GetSelection() {
 bool TBridgeClient::DisconnectBridge() {
     FLine.Abort();
     FPending.clear();
-    Connected = false;
+    FConnected = false;
     return true;
 }
 
@@ -179,6 +177,6 @@ bool TBridgeClient::StopBridge() {
         while (running() && clock.elapsed() < StopLimitMs)
             QThread::msleep(20);
     }
-    Connected = false;
+    FConnected = false;
     return false;
 }

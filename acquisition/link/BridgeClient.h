@@ -34,16 +34,14 @@ public:
     TBridgeClient(const TBridgeClient&) = delete;
     TBridgeClient& operator=(const TBridgeClient&) = delete;
 
-    // The connection to the bridge is open.
-    bool Connected = false;
-
     // Receives every log text (the console puts the time in front).
     std::function<void(const QString&)> Log;
     // Starts the bridge program; true when it started. The console shows the failure
     // box; without one the program is started silently.
     std::function<bool(const QString&)> Run;
 
-    bool IsConnected() const override { return Connected; }
+    // The connection to the bridge is open.
+    bool IsConnected() const override { return FConnected; }
     bool ConnectBridge(const QString& host, int port) override;
     bool StartScan() override;
     bool QueryDevices(QStringList& devices) override;
@@ -57,8 +55,8 @@ public:
     const QString& Program() const { return FProgram; }
 
     // The device list of a "TCP_CMD_GET_STATE" reply ("2|label|label|"): appends the
-    // labels and returns their count. A count that is no number gives 0; a count
-    // beyond the labels the reply carries, or beyond MaxDevices, raises BridgeError.
+    // labels and returns their count. A count that is no number gives 0; labels the
+    // reply lacks are empty; a count beyond MaxDevices raises BridgeError.
     static int ParseDevices(const QString& reply, QStringList& devices);
 
 private:
@@ -68,6 +66,7 @@ private:
     void fail(const QString& what);
     void log(const QString& text);
 
+    bool FConnected = false;
     QString FProgram;
     TcpLine FLine;
     QByteArray FPending; // bytes received beyond the last reply line

@@ -1,8 +1,8 @@
 #include "acquisition/link/InputPump.h"
 
 #include "acquisition/core/Settings.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/link/BridgeConnection.h"
-#include "acquisition/link/FormDongle.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "platform/Codec.h"
@@ -31,88 +31,64 @@ qint64 TInputPump::now() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void TInputPump::setPath(TInputPath path) {
-    if (path != FPath) FLastAdapterTick = -1;
-    FPath = path;
+void TInputPump::setMode(TInputMode mode) {
+    if (mode != FMode) FLastAdapterTick = -1;
+    FMode = mode;
 }
 
 bool TInputPump::LinkUp() const {
-    switch (FPath) {
-    case TInputPath::Serial:
-        return FSerial->Active && !FSerial->Lost();
-    case TInputPath::Adapter:
-        return FDongle && FDongle->MldpConnected && !FDongle->Lost();
-    case TInputPath::Bridge:
-        return FBridge && FBridge->IsConnected();
-    case TInputPath::None:
-        break;
-    }
-    return false;
+    if (FMode == TInputMode::Adapter) return FDongle && FDongle->MldpConnected() && !FDongle->Lost();
+    return (FSerial->Active() && !FSerial->Lost()) || (FBridge && FBridge->IsConnected());
 }
 
 void TInputPump::NewPort() {
     FSerial->Close();
     FSerial = std::make_unique<TSerial>();
-    if (FPath == TInputPath::Serial) setPath(TInputPath::None);
 }
 
 TPortOpen TInputPump::OpenSerial(int port, int baud, const QByteArray& greeting) {
-    if (FSerial->Active) FSerial->Close();
+    if (FSerial->Active()) FSerial->Close();
     const TPortOpen result = OpenSerialPort(*FSerial, port, baud, greeting);
-    if (result == TPortOpen::Opened) {
-        // The adapter and the bridge keep their path until they are ended.
-        if (FPath == TInputPath::None) setPath(TInputPath::Serial);
-        FLossReported = false;
-    } else if (FPath == TInputPath::Serial) {
-        setPath(TInputPath::None);
-    }
+    if (result == TPortOpen::Opened) FLossReported = false;
     return result;
 }
 
 void TInputPump::CloseSerial() {
     // A port whose set-up failed is tried once more, so that the analyser hears its
     // close command.
-    if (FSerial->Handle && !FSerial->Active) FSerial->Setup();
-    if (FSerial->Active) FSerial->WriteString("W904\r");
+    if (FSerial->Handle() && !FSerial->Active()) FSerial->Setup();
+    if (FSerial->Active()) FSerial->WriteString("W904\r");
     QThread::msleep(ClosePauseMs);
     FSerial->Close();
-    if (FPath == TInputPath::Serial) setPath(TInputPath::None);
 }
 
 void TInputPump::StartAdapter() {
-    if (FSerial->Active) FSerial->Close();
-    setPath(TInputPath::Adapter);
+    if (FSerial->Active()) FSerial->Close();
+    setMode(TInputMode::Adapter);
     FLossReported = false;
 }
 
 void TInputPump::StopAdapter(bool close) {
-    if (FPath == TInputPath::Adapter) setPath(TInputPath::None);
+    if (FMode == TInputMode::Adapter) setMode(TInputMode::Serial);
     if (close && FDongle) FDongle->CloseDongle();
 }
 
 void TInputPump::Tick() {
-    ++BridgeTicks;
-    DataTimeoutTicks = DeviceType == 1 ? 1200 : 100;
-    switch (FPath) {
-    case TInputPath::Adapter:
+    ++FBridgeTicks;
+    DataTimeoutTicks = DeviceType == TDeviceType::Hvl3300 ? 1200 : 100;
+    if (FMode == TInputMode::Adapter) {
         if (FDongle) pumpAdapter();
-        break;
-    case TInputPath::Serial:
-        if (FSerial->Active) pumpSerial();
-        break;
-    case TInputPath::Bridge:
-        bridgeStep();
-        break;
-    case TInputPath::None:
-        break;
+    } else if (FSerial->Active()) {
+        pumpSerial();
     }
+    if (FMode == TInputMode::Bridge) bridgeStep();
 }
 
 void TInputPump::linkGone() {
     // Nothing measured comes any more: the last values must not be recorded as if.
     ClearMeasurement();
     TicksSinceData = DataTimeoutTicks;
-    LineBuffer.clear();
+    FLineBuffer.clear();
     if (FLossReported) return;
     FLossReported = true;
     if (LinkLost) LinkLost();
@@ -158,7 +134,7 @@ void TInputPump::bridgeStep() {
                 FBridgeState = BridgeConnect;
                 FConnectSince = now();
             } else {
-                setPath(TInputPath::None);
+                setMode(TInputMode::Serial);
             }
             break;
         case BridgeConnect: {
@@ -174,12 +150,12 @@ void TInputPump::bridgeStep() {
             if (connected)
                 FBridgeState = BridgeScan;
             else
-                setPath(TInputPath::None);
+                setMode(TInputMode::Serial);
             break;
         }
         case BridgeScan:
             FBridge->StartScan();
-            BridgeTicks = 0;
+            FBridgeTicks = 0;
             FBridgeState = BridgeQuery;
             break;
         case BridgeQuery:
@@ -188,13 +164,13 @@ void TInputPump::bridgeStep() {
             if (FBridgeDevices.size() == 1) {
                 // The bridge opens a single device by itself; nothing is sent.
                 if (BridgeDevicesListed) BridgeDevicesListed(FBridgeDevices);
-                DeviceType = 9;
+                DeviceType = TDeviceType::VX2400;
                 FBridgeState = BridgeData;
             } else if (FBridgeDevices.size() > 1) {
                 FBridgeState = BridgeChoose;
                 if (BridgeDevicesListed) BridgeDevicesListed(FBridgeDevices);
                 if (Inform) Inform(ChooseDeviceText);
-            } else if (BridgeTicks > BridgeTimeoutTicks) {
+            } else if (FBridgeTicks > BridgeTimeoutTicks) {
                 bridgeFailure(NoDeviceText, false);
             }
             break;
@@ -204,17 +180,18 @@ void TInputPump::bridgeStep() {
             FBridgeDevices.clear();
             if (FBridge->GetSelection())
                 FBridgeState = BridgeData;
-            else if (BridgeTicks > BridgeTimeoutTicks)
+            else if (FBridgeTicks > BridgeTimeoutTicks)
                 bridgeFailure(NoDeviceText, false);
             break;
         case BridgeData: {
-            QString line = LineBuffer;
+            // Apart from the serial port's line buffer: a port may be read beside.
+            QString line = FBridgeLine;
             const bool got = FBridge->GetData(line);
-            if (got) LineBuffer = line;
+            if (got) FBridgeLine = line;
             AgeStep();
-            if (got && LineBuffer.size() >= 2 && !FDiscard) {
-                if (LineSeen) LineSeen(LineBuffer);
-                ParseCodeLine(LineBuffer);
+            if (got && FBridgeLine.size() >= 2 && !FDiscard) {
+                if (LineSeen) LineSeen(FBridgeLine);
+                ParseCodeLine(FBridgeLine);
             }
             break;
         }
@@ -228,35 +205,38 @@ void TInputPump::bridgeStep() {
 }
 
 void TInputPump::bridgeFailure(const QString& message, bool lost) {
-    setPath(TInputPath::None);
+    // An open serial port stays and is read on.
+    setMode(TInputMode::Serial);
     FBridge->DisconnectBridge();
     FBridge->StopBridge();
     if (lost) {
         ClearMeasurement();
         TicksSinceData = DataTimeoutTicks;
-        LineBuffer.clear();
+        FBridgeLine.clear();
     }
     if (Inform) Inform(message);
     if (BridgeEnded) BridgeEnded();
 }
 
 void TInputPump::StartBridgeMode() {
-    if (FPath == TInputPath::Adapter && FDongle) FDongle->CloseDongle();
-    if (FSerial->Active) FSerial->Close();
+    if (FMode == TInputMode::Adapter && FDongle) FDongle->CloseDongle();
+    if (FSerial->Active()) FSerial->Close();
     FBridgeState = BridgeRestart;
-    setPath(TInputPath::Bridge);
+    FBridgeLine.clear();
+    setMode(TInputMode::Bridge);
 }
 
 void TInputPump::StopBridgeMode() {
-    if (FPath == TInputPath::Bridge) setPath(TInputPath::None);
+    // An open serial port is left alone.
+    if (FMode == TInputMode::Bridge) setMode(TInputMode::Serial);
     if (!FBridge) return;
     FBridge->DisconnectBridge();
     FBridge->StopBridge();
 }
 
 void TInputPump::ChooseBridgeDevice(const QString& label) {
-    if (FPath != TInputPath::Bridge || FBridgeState != BridgeChoose || !FBridge) return;
-    BridgeTicks = 0;
+    if (FMode != TInputMode::Bridge || FBridgeState != BridgeChoose || !FBridge) return;
+    FBridgeTicks = 0;
     QString reply = label; // the reply is not used
     try {
         FBridge->SetDevice(reply);
@@ -283,7 +263,7 @@ void TInputPump::ClearMeasurement() {
 void TInputPump::LinkOpened() {
     TicksSinceData = 0;
     FLossReported = false;
-    LineBuffer.clear();
+    FLineBuffer.clear();
 }
 
 void TInputPump::handOver(const QString& Line) {
@@ -293,12 +273,12 @@ void TInputPump::handOver(const QString& Line) {
 
 bool TInputPump::Assemble(unsigned char Byte, QString& Line) {
     if (Byte == 13) {
-        Line = LineBuffer;
-        LineBuffer.clear();
+        Line = FLineBuffer;
+        FLineBuffer.clear();
         return true;
     }
     // A link that never sends CR must not grow the buffer without end.
-    if (Byte >= 32 && LineBuffer.size() < MaxLineLength) LineBuffer.append(Win1252Char(Byte));
+    if (Byte >= 32 && FLineBuffer.size() < MaxLineLength) FLineBuffer.append(Win1252Char(Byte));
     return false;
 }
 

@@ -20,8 +20,9 @@ class TFormDongle;
 // Far beyond any analyser line; characters past it are dropped until the next CR.
 inline constexpr int MaxLineLength = 4096;
 
-// Where the analyser's lines come from; one at a time.
-enum class TInputPath { None, Serial, Adapter, Bridge };
+// Which kind of link the analyser's lines come through. In every mode but the
+// adapter's an open serial port is read; bridge mode steps the bridge besides.
+enum class TInputMode { Serial, Adapter, Bridge };
 
 class TInputPump {
 public:
@@ -29,11 +30,6 @@ public:
     ~TInputPump();
     TInputPump(const TInputPump&) = delete;
     TInputPump& operator=(const TInputPump&) = delete;
-
-    // The line being assembled; in bridge data mode the last line fetched.
-    QString LineBuffer;
-    // Every pump step counts here (the bridge's time-outs count these ticks).
-    int BridgeTicks = 0;
 
     enum : int {
         BridgeRestart = 1,
@@ -80,11 +76,17 @@ public:
     // While set, received lines are thrown away (the window's "stop" box).
     void SetDiscard(bool discard) { FDiscard = discard; }
 
-    // The active path, and whether its link is up (the main window's lamp asks this).
-    TInputPath Path() const { return FPath; }
-    bool UseDongle() const { return FPath == TInputPath::Adapter; }
-    bool BridgeActive() const { return FPath == TInputPath::Bridge; }
+    TInputMode Mode() const { return FMode; }
+    bool UseDongle() const { return FMode == TInputMode::Adapter; }
+    bool BridgeActive() const { return FMode == TInputMode::Bridge; }
+    // A link is up: the serial port is open, the bridge connected, or the adapter's
+    // analyser delivering (the main window's lamp asks this).
     bool LinkUp() const;
+    // The line being assembled from the serial port, and the last line the bridge sent.
+    const QString& LineBuffer() const { return FLineBuffer; }
+    const QString& BridgeLine() const { return FBridgeLine; }
+    // Pump steps so far; the bridge's time-outs count these.
+    int BridgeTicks() const { return FBridgeTicks; }
     int BridgeState() const { return FBridgeState; }
     const QStringList& BridgeDevices() const { return FBridgeDevices; }
 
@@ -93,7 +95,7 @@ public:
     // Closes the port without the close command and starts over with a fresh one.
     void NewPort();
     // Opens COM `port` at `baud`: open, set up, then DTR and RTS on; `greeting` is
-    // written first when given. Ends any other path; an open port is the serial path.
+    // written first when given. The mode stays as it is.
     TPortOpen OpenSerial(int port, int baud, const QByteArray& greeting = {});
     // Sends the analyser its close command, gives it 300 ms and closes the port.
     void CloseSerial();
@@ -112,7 +114,7 @@ public:
     // The line assembly of the serial path: hands every complete line to the parser and
     // returns how many were complete.
     int Feed(const QByteArray& Bytes);
-    // One received byte into LineBuffer: CR ends the line (true, the line in `Line`),
+    // One received byte into the line buffer: CR ends the line (true, the line in `Line`),
     // other control bytes are dropped, the rest is read as Windows-1252.
     bool Assemble(unsigned char Byte, QString& Line);
     // Counts the data age up to the time-out and clears the sets once there.
@@ -122,8 +124,11 @@ public:
     // A link was (re)opened: fresh data age, no half line, a new loss may be reported.
     void LinkOpened();
 
+    // Tests start the bridge's states from a given tick count.
+    void SetBridgeTicks(int ticks) { FBridgeTicks = ticks; }
+
 private:
-    void setPath(TInputPath path);
+    void setMode(TInputMode mode);
     void pumpSerial();
     void pumpAdapter();
     void bridgeStep();
@@ -140,7 +145,10 @@ private:
     QString FBridgeHost = QStringLiteral("localhost");
     int FBridgePort = 30000;
     bool FDiscard = false;
-    TInputPath FPath = TInputPath::None;
+    TInputMode FMode = TInputMode::Serial;
+    QString FLineBuffer;
+    QString FBridgeLine;
+    int FBridgeTicks = 0;
     int FBridgeState = BridgeRestart;
     QStringList FBridgeDevices;
     bool FLossReported = false;

@@ -16,7 +16,8 @@ TInputSettings TInputSettings::Load(const QString& fileName) {
     s.BridgeHost = ini.ReadString(Section, QStringLiteral("HOST"), d.BridgeHost);
     s.BridgePort = ini.ReadInteger(Section, QStringLiteral("PORT"), d.BridgePort);
     s.ComPort = ini.ReadInteger(Section, QStringLiteral("Comport"), d.ComPort);
-    s.DeviceType = ini.ReadInteger(Section, QStringLiteral("Geraet"), d.DeviceType);
+    s.DeviceType = DeviceTypeFromStored(
+        ini.ReadInteger(Section, QStringLiteral("Geraet"), StoredDeviceType(d.DeviceType)));
     s.Baud = ini.ReadInteger(Section, QStringLiteral("Baudrate"), d.Baud);
     s.BridgeMode = ini.ReadInteger(Section, QStringLiteral("TCP_ACTIVE"), 0) == 1;
     return s;
@@ -27,7 +28,7 @@ void TInputSettings::Save(const QString& fileName) const {
     ini.WriteString(SectionUpper, QStringLiteral("VX2400_NAME"), BleName);
     ini.WriteString(SectionUpper, QStringLiteral("VX2400_MAC"), BleMac);
     ini.WriteInteger(SectionUpper, QStringLiteral("COMPORT"), ComPort);
-    ini.WriteInteger(SectionUpper, QStringLiteral("GERAET"), DeviceType);
+    ini.WriteInteger(SectionUpper, QStringLiteral("GERAET"), StoredDeviceType(DeviceType));
     ini.WriteInteger(SectionUpper, QStringLiteral("Baudrate"), Baud);
     ini.WriteInteger(Section, QStringLiteral("TCP_ACTIVE"), BridgeMode ? 1 : 0);
 }

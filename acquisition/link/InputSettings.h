@@ -2,6 +2,9 @@
 // The settings section Eingang of the settings file: the analyser's port, type and
 // rate, the adapter analyser last chosen, the bridge's address and whether bridge mode
 // was on. Keys are read and written in the order and spelling the file has always had.
+#include "acquisition/link/DeviceType.h"
+#include "acquisition/link/InputState.h"
+
 #include <QString>
 
 struct TInputSettings {
@@ -10,8 +13,8 @@ struct TInputSettings {
     QString BridgeHost = QStringLiteral("localhost"); // HOST, only read
     int BridgePort = 30000;                           // PORT, only read
     int ComPort = -1;                                 // Comport
-    int DeviceType = 3;                               // Geraet
-    int Baud = 9600;                                  // Baudrate
+    TDeviceType DeviceType = TDeviceType::Hvl80;      // Geraet
+    int Baud = DefaultBaud;                           // Baudrate
     bool BridgeMode = false;                          // TCP_ACTIVE = 1
 
     // Missing keys keep the values above.

@@ -5,7 +5,8 @@
 TInputState InputState;
 
 TFormDongle*& FormDongle = InputState.FormDongle;
-int& DeviceType = InputState.DeviceType;
+TInputLink*& InputLink = InputState.InputLink;
+TDeviceType& DeviceType = InputState.DeviceType;
 int& TicksSinceData = InputState.TicksSinceData;
 int& ComPort = InputState.ComPort;
 int& Baud = InputState.Baud;
@@ -15,8 +16,10 @@ int& HeaderSeen = InputState.HeaderSeen;
 
 void ResetInputState() {
     TFormDongle* const dongle = InputState.FormDongle;
+    TInputLink* const link = InputState.InputLink;
     InputState = {};
     InputState.FormDongle = dongle;
+    InputState.InputLink = link;
     MeasuredValues.Clear();
     PendingValues.Clear();
 }

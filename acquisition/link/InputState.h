@@ -4,23 +4,30 @@
 // analyser link lives in one struct whose members carry their start values;
 // ResetInputState() puts all of it back by assigning a fresh one. The names below
 // refer to its members, so the code reads as it always did.
+#include "acquisition/link/DeviceType.h"
+#include "acquisition/link/Serial.h"
+
 #include <array>
 
 class TFormDongle;
+class TInputLink;
 
 inline constexpr int NtColumnCount = 16;
 inline constexpr int NtUnusedColumn = 255;
+// The rate of the analyser's port before anything else is chosen or stored.
+inline constexpr int DefaultBaud = DefaultSerialBaud;
 
 struct TInputState {
     // The Bluetooth LE USB adapter, created at program start right after the main window.
     TFormDongle* FormDongle = nullptr;
-    // The configured analyser type, 1 to 9 (the index of the input window's device
-    // combo plus 1); the parsers read it to choose their variant.
-    int DeviceType = 1;
+    // The analyser input the windows show and set up; made with the input window.
+    TInputLink* InputLink = nullptr;
+    // The configured analyser type; the parsers read it to choose their variant.
+    TDeviceType DeviceType = TDeviceType::Hvl3300;
     // Data age in 100 ms pump ticks since a parser last accepted a line.
     int TicksSinceData = 0;
     int ComPort = 1;             // COM number of the analyser's port; -1 none
-    int Baud = 9600;             // rate for OpenPort
+    int Baud = DefaultBaud;      // rate for OpenPort
     int DataTimeoutTicks = 1200; // 1200 for device type 1, else 100
     // Column codes of the 16 fields of a semicolon data line, from the last header line.
     std::array<int, NtColumnCount> NtColumns = UnusedColumns();
@@ -38,7 +45,8 @@ struct TInputState {
 extern TInputState InputState;
 
 extern TFormDongle*& FormDongle;
-extern int& DeviceType;
+extern TInputLink*& InputLink;
+extern TDeviceType& DeviceType;
 extern int& TicksSinceData;
 extern int& ComPort;
 extern int& Baud;
@@ -47,5 +55,5 @@ extern std::array<int, NtColumnCount>& NtColumns;
 extern int& HeaderSeen;
 
 // Every value above at its start value, and both measurement sets empty. The adapter
-// object is kept: it is owned by the program, not by this state.
+// and the input are kept: they are owned by the program, not by this state.
 void ResetInputState();

@@ -50,7 +50,7 @@ CodeFields SplitCodeLine(const QString& Line) {
     return {StrToIntLoose(Line.left(3)), CharAt(Line, 4), StrToFloatLoose(Line.mid(4, valueLength))};
 }
 
-// Device type 2 sends no NOx: it is formed from the stored NO and NO2.
+// The HVL Mira sends no NOx: it is formed from the stored NO and NO2.
 void FormNoxSum() {
     TMeasurementSet& m = MeasuredValues;
     if (!(m.Present[chNO] && m.Present[chNO2])) {
@@ -76,7 +76,7 @@ struct KeywordRow {
 };
 
 // Keyword lines with the value in the second word; the gases among them are converted
-// to mg/m³ (device type 1 is never referenced to O2).
+// to mg/m³ (the HVL 3300,3800 is never referenced to O2).
 constexpr KeywordRow ValueRows[] = {
     {u"CO", chCO, false}, {u"SO2", chSO2, true}, {u"NO2", chNO2, true},  {u"NOX", chNOx, true},
     {u"NO", chNO, true},  {u"O2", chO2, false},  {u"CO2", chCO2, false},
@@ -136,7 +136,7 @@ void ParseKeywordLine(const QString& Line) {
 void ParseCodeLine(const QString& Line) {
     const CodeFields f = SplitCodeLine(Line);
     TicksSinceData = 0;
-    if (DeviceType == 2 && f.Code == ChannelCodes[chNO2]) FormNoxSum();
+    if (DeviceType == TDeviceType::HvlMira && f.Code == ChannelCodes[chNO2]) FormNoxSum();
     const int ch = ChannelOfCode(ChannelCodes, f.Code);
     if (ch == 0) return;
     TMeasurementSet& m = MeasuredValues;
@@ -147,7 +147,7 @@ void ParseCodeLine(const QString& Line) {
     m.Present[ch] = true;
     double value = ConvertValue(ch, f.Value);
     // The VX2400 reports draught with the opposite sign.
-    if (f.Code == ChannelCodes[chP] && DeviceType == 9) value = -value;
+    if (f.Code == ChannelCodes[chP] && DeviceType == TDeviceType::VX2400) value = -value;
     m.Values[ch] = value;
 }
 
@@ -221,26 +221,24 @@ void ParseSemicolonLine(const QString& Line) {
 
 void ParseDeviceLine(const QString& Line) {
     switch (DeviceType) {
-    case 1:
+    case TDeviceType::Hvl3300:
         ParseKeywordLine(Line);
         break;
-    case 2:
-    case 3:
-    case 7:
-    case 8:
-    case 9:
+    case TDeviceType::HvlMira:
+    case TDeviceType::Hvl80:
+    case TDeviceType::HvlKQ310:
+    case TDeviceType::HvlVX5x00:
+    case TDeviceType::VX2400:
         ParseCodeLine(Line);
         break;
-    case 4:
+    case TDeviceType::HvlQuadra:
         ParseQuadraLine(Line);
         break;
-    case 5:
+    case TDeviceType::Hvl6300:
         ParseColumnLine(Line);
         break;
-    case 6:
+    case TDeviceType::HvlMiraNT:
         ParseSemicolonLine(Line);
-        break;
-    default:
         break;
     }
 }

@@ -32,17 +32,17 @@ inline constexpr std::array<int, NtCodeCount> NtChannelMap = {
 // MeasuredValues and clears Present[Channel] there when it cannot be referenced.
 double ConvertValue(int Channel, double Value);
 
-// Device type 1: keyword lines, staged in PendingValues and published after each
+// HVL 3300,3800: keyword lines, staged in PendingValues and published after each
 // SO2, NO2, NOX or NO line.
 void ParseKeywordLine(const QString& Line);
-// Device types 2, 3, 7, 8, 9 and every Bluetooth LE line: a three-digit code, a status
+// The Mira, HVL80, KQ310, VX5x00 and VX2400, and every Bluetooth LE line: a three-digit code, a status
 // character and a value.
 void ParseCodeLine(const QString& Line);
-// Device type 4.
+// HVL Quadra.
 void ParseQuadraLine(const QString& Line);
-// Device type 5: fixed columns of 7 characters.
+// HVL 6300: fixed columns of 7 characters.
 void ParseColumnLine(const QString& Line);
-// Device type 6: ";"-separated header lines ("*" first) and data lines.
+// HVL MiraNT: ";"-separated header lines ("*" first) and data lines.
 void ParseSemicolonLine(const QString& Line);
 // The field from Pos (1-based) up to the next ";"; Pos moves past that ";".
 void NextField(const QString& Line, int& Pos, QString& Field);

@@ -66,47 +66,47 @@ QString TSerial::DeviceForPort(int port) {
 }
 
 bool TSerial::PortExists() const {
-    auto sp = openDevice(Port, nullptr);
+    auto sp = openDevice(FPort, nullptr);
     if (!sp) return false;
     sp->close();
     return true;
 }
 
 void TSerial::dropHandle() {
-    if (Handle) {
-        Handle->close();
-        delete Handle;
-        Handle = nullptr;
+    if (FHandle) {
+        FHandle->close();
+        delete FHandle;
+        FHandle = nullptr;
     }
 }
 
 void TSerial::noteFailure() {
-    Error = true;
-    if (Handle) {
-        FErrorText = Handle->errorString(); // a lost device was noted by the error signal
-        Handle->clearError();
+    FError = true;
+    if (FHandle) {
+        FErrorText = FHandle->errorString(); // a lost device was noted by the error signal
+        FHandle->clearError();
     }
 }
 
 void TSerial::Open() {
-    Error = false;
-    if (Active) {
-        Error = true;
+    FError = false;
+    if (FActive) {
+        FError = true;
         return;
     }
     dropHandle();
     FLost = false;
-    auto sp = openDevice(Port, &FErrorText);
+    auto sp = openDevice(FPort, &FErrorText);
     if (!sp) {
-        Error = true;
+        FError = true;
     } else {
         // The driver decides its own queue sizes here; the request is only remembered.
         sp->setReadBufferSize(0);
-        Handle = sp.release();
+        FHandle = sp.release();
         // A device that went away reports read errors (a pseudo terminal whose far end
         // closed) or a resource error (an unplugged adapter). The handle is closed then,
-        // so its notifier does not spin; the port stays Active until Close.
-        QSerialPort* h = Handle;
+        // so its notifier does not spin; the port stays FActive until Close.
+        QSerialPort* h = FHandle;
         QObject::connect(h, &QSerialPort::errorOccurred, h, [this, h](QSerialPort::SerialPortError e) {
             if (e != QSerialPort::ReadError && e != QSerialPort::ResourceError) return;
             FLost = true;
@@ -115,85 +115,86 @@ void TSerial::Open() {
                 h, [h] { h->close(); }, Qt::QueuedConnection);
         });
     }
-    XonLimBase = uint32_t(InQueueSize);
+    FXonLimBase = uint32_t(FInQueueSize);
 }
 
 void TSerial::Setup() {
-    Dcb.DCBlength = 28;
-    Dcb.BaudRate = uint32_t(Baud);
-    Dcb.ByteSize = uint8_t(DataBits);
-    Dcb.Parity = uint8_t(Parity);
-    Dcb.StopBits = uint8_t(StopBits);
-    Dcb.XonChar = 0x11;
-    Dcb.XoffChar = 0x13;
-    Dcb.XonLim = uint16_t(XonLimBase / 4);
-    Dcb.XoffLim = uint16_t(XonLimBase - XonLimBase / 4);
-    Dcb.ErrorChar = '?';
-    Dcb.EofChar = 0x1A;
-    Dcb.EvtChar = 0;
-    Dcb.fBinary = true;
-    Dcb.fParity = Parity != 0;
-    Dcb.fOutxCtsFlow = Handshake == 2;
-    Dcb.fOutxDsrFlow = Handshake == 3;
-    Dcb.fDtrControl = Handshake == 3 ? 2 : 0;
-    Dcb.fDsrSensitivity = Handshake == 3;
-    Dcb.fTXContinueOnXoff = false;
-    Dcb.fOutX = Dcb.fInX = Handshake == 1;
-    Dcb.fErrorChar = !NoErrorChar;
-    Dcb.fNull = false;
-    Dcb.fRtsControl = Handshake == 2 ? 2 : 0;
-    Dcb.fAbortOnError = false;
-    Error = false;
+    FDcb.DCBlength = 28;
+    FDcb.BaudRate = uint32_t(FBaud);
+    FDcb.ByteSize = uint8_t(FDataBits);
+    FDcb.Parity = uint8_t(FParity);
+    FDcb.StopBits = uint8_t(FStopBits);
+    FDcb.XonChar = 0x11;
+    FDcb.XoffChar = 0x13;
+    FDcb.XonLim = uint16_t(FXonLimBase / 4);
+    FDcb.XoffLim = uint16_t(FXonLimBase - FXonLimBase / 4);
+    FDcb.ErrorChar = '?';
+    FDcb.EofChar = 0x1A;
+    FDcb.EvtChar = 0;
+    FDcb.fBinary = true;
+    FDcb.fParity = FParity != 0;
+    FDcb.fOutxCtsFlow = FHandshake == 2;
+    FDcb.fOutxDsrFlow = FHandshake == 3;
+    FDcb.fDtrControl = FHandshake == 3 ? 2 : 0;
+    FDcb.fDsrSensitivity = FHandshake == 3;
+    FDcb.fTXContinueOnXoff = false;
+    FDcb.fOutX = FDcb.fInX = FHandshake == 1;
+    FDcb.fErrorChar = !FNoErrorChar;
+    FDcb.fNull = false;
+    FDcb.fRtsControl = FHandshake == 2 ? 2 : 0;
+    FDcb.fAbortOnError = false;
+    FError = false;
     // Only the line settings decide; Setup asks for the modem lines to be off, which a
     // port without modem lines cannot refuse in any way that matters.
     applyDcb();
-    if (!Error) {
-        Active = true;
-    } else if (!Active) {
+    if (!FError) {
+        FActive = true;
+    } else if (!FActive) {
         // A port that cannot be configured is released at once rather than held locked.
         dropHandle();
     }
 }
 
 bool TSerial::applyDcb() {
-    if (!Handle || !Handle->isOpen()) {
-        Error = true;
+    if (!FHandle || !FHandle->isOpen()) {
+        FError = true;
         return false;
     }
-    bool ok = Handle->setBaudRate(qint32(Dcb.BaudRate));
-    ok = Handle->setDataBits(QSerialPort::DataBits(Dcb.ByteSize)) && ok;
-    ok = Handle->setParity(toQtParity(Dcb.Parity)) && ok;
-    ok = Handle->setStopBits(toQtStopBits(Dcb.StopBits)) && ok;
-    const QSerialPort::FlowControl flow = Dcb.fOutX ? QSerialPort::SoftwareControl
-                                          : (Dcb.fOutxCtsFlow || Dcb.fRtsControl == 2)
+    bool ok = FHandle->setBaudRate(qint32(FDcb.BaudRate));
+    ok = FHandle->setDataBits(QSerialPort::DataBits(FDcb.ByteSize)) && ok;
+    ok = FHandle->setParity(toQtParity(FDcb.Parity)) && ok;
+    ok = FHandle->setStopBits(toQtStopBits(FDcb.StopBits)) && ok;
+    const QSerialPort::FlowControl flow = FDcb.fOutX ? QSerialPort::SoftwareControl
+                                          : (FDcb.fOutxCtsFlow || FDcb.fRtsControl == 2)
                                               ? QSerialPort::HardwareControl
                                               : QSerialPort::NoFlowControl;
-    ok = Handle->setFlowControl(flow) && ok;
+    ok = FHandle->setFlowControl(flow) && ok;
     if (!ok) {
         noteFailure();
         return false;
     }
     // DTR and RTS follow the control fields: on when enabled. A pseudo terminal has no
-    // modem lines and refuses; that is reported in Error but leaves the port usable.
+    // modem lines and refuses; that is reported in FError but leaves the port usable.
     bool lines = true;
-    if (flow != QSerialPort::HardwareControl) lines = Handle->setRequestToSend(Dcb.fRtsControl == 1) && lines;
-    lines = Handle->setDataTerminalReady(Dcb.fDtrControl == 1) && lines;
+    if (flow != QSerialPort::HardwareControl)
+        lines = FHandle->setRequestToSend(FDcb.fRtsControl == 1) && lines;
+    lines = FHandle->setDataTerminalReady(FDcb.fDtrControl == 1) && lines;
     if (!lines) {
-        FErrorText = Handle->errorString();
-        Handle->clearError();
+        FErrorText = FHandle->errorString();
+        FHandle->clearError();
     }
     return lines;
 }
 
 void TSerial::Write(const char* buffer, int count) {
-    Error = false;
-    if (!Handle || !Handle->isOpen() || FLost) {
-        Error = true;
+    FError = false;
+    if (!FHandle || !FHandle->isOpen() || FLost) {
+        FError = true;
         return;
     }
     qint64 written = 0;
     while (written < count) {
-        const qint64 w = Handle->write(buffer + written, count - written);
+        const qint64 w = FHandle->write(buffer + written, count - written);
         if (w < 0) {
             noteFailure();
             return;
@@ -201,8 +202,8 @@ void TSerial::Write(const char* buffer, int count) {
         written += w;
     }
     // Synchronous, as the callers expect: the bytes are on their way when this returns.
-    while (Handle->bytesToWrite() > 0) {
-        if (!Handle->waitForBytesWritten(1000)) {
+    while (FHandle->bytesToWrite() > 0) {
+        if (!FHandle->waitForBytesWritten(1000)) {
             noteFailure();
             return;
         }
@@ -218,8 +219,8 @@ void TSerial::WriteChar(char c) {
 }
 
 int TSerial::Read(char* buffer, int count) {
-    if (!Active || !Handle || !Handle->isOpen() || count <= 0) return 0;
-    const qint64 n = Handle->read(buffer, count);
+    if (!FActive || !FHandle || !FHandle->isOpen() || count <= 0) return 0;
+    const qint64 n = FHandle->read(buffer, count);
     if (n < 0) {
         noteFailure();
         return 0;
@@ -234,16 +235,16 @@ char TSerial::ReadChar() {
 }
 
 int TSerial::InQueueCount() {
-    if (!Active || !Handle || !Handle->isOpen() || FLost) return 0;
+    if (!FActive || !FHandle || !FHandle->isOpen() || FLost) return 0;
     // Take in what the driver holds now, without waiting.
-    Handle->waitForReadyRead(0);
-    if (Handle->error() == QSerialPort::TimeoutError) Handle->clearError();
-    if (Handle->error() != QSerialPort::NoError) noteFailure();
-    if (!Handle->isOpen()) {
+    FHandle->waitForReadyRead(0);
+    if (FHandle->error() == QSerialPort::TimeoutError) FHandle->clearError();
+    if (FHandle->error() != QSerialPort::NoError) noteFailure();
+    if (!FHandle->isOpen()) {
         FLost = true;
         return 0;
     }
-    return int(std::min<qint64>(Handle->bytesAvailable(), INT32_MAX));
+    return int(std::min<qint64>(FHandle->bytesAvailable(), INT32_MAX));
 }
 
 bool TSerial::CharReady() {
@@ -251,33 +252,33 @@ bool TSerial::CharReady() {
 }
 
 void TSerial::SetRts(bool on) {
-    if (!Active) return;
-    Dcb.fRtsControl = uint8_t((Dcb.fRtsControl & 2) | (on ? 1 : 0));
-    Error = !applyDcb();
+    if (!FActive) return;
+    FDcb.fRtsControl = uint8_t((FDcb.fRtsControl & 2) | (on ? 1 : 0));
+    FError = !applyDcb();
 }
 
 void TSerial::SetDtr(bool on) {
-    if (!Active) return;
-    Dcb.fDtrControl = uint8_t((Dcb.fDtrControl & 2) | (on ? 1 : 0));
-    Error = !applyDcb();
+    if (!FActive) return;
+    FDcb.fDtrControl = uint8_t((FDcb.fDtrControl & 2) | (on ? 1 : 0));
+    FError = !applyDcb();
 }
 
 void TSerial::Close() {
-    if (!Active) return;
+    if (!FActive) return;
     dropHandle();
-    Active = false;
+    FActive = false;
     FLost = false;
 }
 
 TPortOpen OpenSerialPort(TSerial& serial, int port, int baud, const QByteArray& greeting) {
     if (port < 1 || port > ComPortTable::MaxPort) return TPortOpen::NoPort;
-    serial.Port = port;
-    serial.Baud = baud;
-    serial.NoErrorChar = true;
+    serial.SetPort(port);
+    serial.SetBaud(baud);
+    serial.SetNoErrorChar(true);
     serial.Open();
-    if (serial.Error) return TPortOpen::OpenFailed;
+    if (serial.Error()) return TPortOpen::OpenFailed;
     serial.Setup();
-    if (serial.Error) return TPortOpen::SetupFailed;
+    if (serial.Error()) return TPortOpen::SetupFailed;
     if (!greeting.isEmpty()) serial.WriteString(greeting);
     serial.SetDtr(true);
     serial.SetRts(true);

@@ -9,6 +9,9 @@
 
 class QSerialPort;
 
+// A new port's rate.
+inline constexpr int DefaultSerialBaud = 9600;
+
 // The settings record the port is configured from; kept between calls so that
 // SetRts/SetDtr edit what Setup built.
 struct TDcb {
@@ -33,20 +36,28 @@ public:
     TSerial(const TSerial&) = delete;
     TSerial& operator=(const TSerial&) = delete;
 
-    bool Active = false;
-    bool Error = false;
-    QSerialPort* Handle = nullptr;
-    int Port = 1;
-    int Baud = 9600;
-    uint16_t DataBits = 8;
-    uint16_t Parity = 0;
-    uint16_t StopBits = 0;
-    uint8_t Handshake = 0;
-    int InQueueSize = 2048;
-    int OutQueueSize = 2048;
-    bool NoErrorChar = true;
-    uint32_t XonLimBase = 0;
-    TDcb Dcb;
+    // Open and configured (set by Setup, cleared by Close).
+    bool Active() const { return FActive; }
+    // The last Open, Setup, SetRts, SetDtr or Write failed.
+    bool Error() const { return FError; }
+    // The device Open obtained and Close has not let go yet; none before.
+    QSerialPort* Handle() const { return FHandle; }
+    // The settings callers choose: COM number, rate, and no replacement of faulty bytes.
+    int Port() const { return FPort; }
+    void SetPort(int port) { FPort = port; }
+    int Baud() const { return FBaud; }
+    void SetBaud(int baud) { FBaud = baud; }
+    bool NoErrorChar() const { return FNoErrorChar; }
+    void SetNoErrorChar(bool on) { FNoErrorChar = on; }
+    // The rest keeps its defaults: 8 data bits, no parity, one stop bit, no flow control.
+    uint16_t DataBits() const { return FDataBits; }
+    uint16_t Parity() const { return FParity; }
+    uint16_t StopBits() const { return FStopBits; }
+    uint8_t Handshake() const { return FHandshake; }
+    int InQueueSize() const { return FInQueueSize; }
+    int OutQueueSize() const { return FOutQueueSize; }
+    uint32_t XonLimBase() const { return FXonLimBase; }
+    const TDcb& Dcb() const { return FDcb; }
 
     bool PortExists() const;
     void Open();
@@ -75,6 +86,20 @@ private:
     bool applyDcb();
     void noteFailure();
     void dropHandle();
+    bool FActive = false;
+    bool FError = false;
+    QSerialPort* FHandle = nullptr;
+    int FPort = 1;
+    int FBaud = DefaultSerialBaud;
+    uint16_t FDataBits = 8;
+    uint16_t FParity = 0;
+    uint16_t FStopBits = 0;
+    uint8_t FHandshake = 0;
+    int FInQueueSize = 2048;
+    int FOutQueueSize = 2048;
+    bool FNoErrorChar = true;
+    uint32_t FXonLimBase = 0;
+    TDcb FDcb;
     bool FLost = false;
     QString FErrorText;
 };

@@ -1,5 +1,6 @@
 // The input window on a managed desktop: Return presses nothing, the window comes back
 // where it stood, and it fits the screen.
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormGlobal.h"
@@ -36,7 +37,7 @@ struct InputWindowDesktop : ::testing::Test {
     QTemporaryDir prog;
     testutil::PtyPair pty;
     std::unique_ptr<TFormGlobal> images; // the exit and help pictures, as in the program
-    std::unique_ptr<TFormEingang> form;
+    TInputWindows formWindows;
 
     void SetUp() override {
         ASSERT_TRUE(desktop::Active());
@@ -46,35 +47,36 @@ struct InputWindowDesktop : ::testing::Test {
         ResetInputState();
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
         images = std::make_unique<TFormGlobal>(nullptr);
-        form = std::make_unique<TFormEingang>();
+        formWindows = CreateInputWindows(nullptr);
     }
     void TearDown() override {
-        form.reset();
+        formWindows = {};
         images.reset();
     }
     void showAndWait() {
-        form->show();
-        ASSERT_TRUE(desktop::WaitForActive(form.get()));
-        ASSERT_TRUE(desktop::WaitForFrame(form.get()));
+        formWindows.Input->show();
+        ASSERT_TRUE(desktop::WaitForActive(formWindows.Input.get()));
+        ASSERT_TRUE(desktop::WaitForFrame(formWindows.Input.get()));
     }
 };
 
 TEST_F(InputWindowDesktop, ReturnPressesNothing) {
-    ASSERT_TRUE(form->Serial()->Active);
-    for (QPushButton* b : form->findChildren<QPushButton*>()) {
+    ASSERT_TRUE(formWindows.Input->Link().Pump().Serial()->Active());
+    for (QPushButton* b : formWindows.Input->findChildren<QPushButton*>()) {
         EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
         EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     }
     showAndWait();
     testutil::RawEnd analyser(pty.Far());
     ASSERT_EQ(analyser.ReceiveUntil(" "), " ");
-    const int ports = form->EditComport->count();
+    const int ports = formWindows.Input->EditComport->count();
     // Any box a pressed button would open is answered, and counted.
     auto box = testutil::ClickInNextModal("OK", 30000);
     int value = 100;
-    for (QWidget* w : std::initializer_list<QWidget*>{form->EditComport, form->EditGeraet, form->EditBaudrate,
-                                                      form->Memo1, form->cbStop, form->cmbListVX2400,
-                                                      form->BtIntegralDownload, form->btnTcpOff}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             formWindows.Input->EditComport, formWindows.Input->EditGeraet, formWindows.Input->EditBaudrate,
+             formWindows.Input->Memo1, formWindows.Input->cbStop, formWindows.Input->cmbListVX2400,
+             formWindows.Input->BtIntegralDownload, formWindows.Input->btnTcpOff}) {
         SCOPED_TRACE(w->objectName().toStdString());
         w->setFocus();
         ASSERT_TRUE(testutil::WaitFor([w] { return w->hasFocus(); }));
@@ -84,12 +86,12 @@ TEST_F(InputWindowDesktop, ReturnPressesNothing) {
         analyser.Send("051G " + QByteArray::number(value) + " \r");
         ASSERT_TRUE(testutil::WaitFor([&] { return MeasuredValues.Values[chO2] == value; }))
             << MeasuredValues.Values[chO2];
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(form->Serial()->Active);
-        EXPECT_EQ(form->LabelStatus->text(), "RS232 OK");
-        EXPECT_EQ(form->EditComport->count(), ports);
-        EXPECT_EQ(form->EditComport->currentText(), "Com5");
-        EXPECT_FALSE(form->cbStop->isChecked());
+        EXPECT_TRUE(formWindows.Input->isVisible());
+        EXPECT_TRUE(formWindows.Input->Link().Pump().Serial()->Active());
+        EXPECT_EQ(formWindows.Input->LabelStatus->text(), "RS232 OK");
+        EXPECT_EQ(formWindows.Input->EditComport->count(), ports);
+        EXPECT_EQ(formWindows.Input->EditComport->currentText(), "Com5");
+        EXPECT_FALSE(formWindows.Input->cbStop->isChecked());
     }
     EXPECT_FALSE(box->Seen) << box->Text.toStdString();
     EXPECT_FALSE(analyser.Receive(200).contains("W904"));
@@ -104,29 +106,34 @@ TEST_F(InputWindowDesktop, ComesBackWhereItStoodAndFits) {
         // The window manager may still move it once after the frame appears.
         QRect last;
         ASSERT_TRUE(testutil::WaitFor([&] {
-            const QRect now = desktop::FrameGeometry(form.get());
+            const QRect now = desktop::FrameGeometry(formWindows.Input.get());
             const bool settled = now == last;
             last = now;
             testutil::Spin(50);
-            return settled && now == desktop::FrameGeometry(form.get());
+            return settled && now == desktop::FrameGeometry(formWindows.Input.get());
         }));
         // Where the user sees it: the client area on the X screen, and the frame.
-        frames << QRect(desktop::NativePoint(form.get(), QPoint(0, 0)), form->size());
-        frameTops << desktop::FrameGeometry(form.get()).topLeft();
+        frames << QRect(desktop::NativePoint(formWindows.Input.get(), QPoint(0, 0)),
+                        formWindows.Input->size());
+        frameTops << desktop::FrameGeometry(formWindows.Input.get()).topLeft();
         if (showing == 1) {
-            EXPECT_TRUE(desktop::FitProblems(form.get()).isEmpty())
-                << desktop::FitProblems(form.get()).join('\n').toStdString();
-            const QRect screen = form->screen()->availableGeometry();
-            EXPECT_TRUE(screen.contains(desktop::FrameGeometry(form.get()))) << desktop::Name().toStdString();
-            EXPECT_LE((desktop::FrameGeometry(form.get()).center() - screen.center()).manhattanLength(), 4);
-            for (QWidget* w : std::initializer_list<QWidget*>{form->BtExit, form->BtHilfe, form->cbStop,
-                                                              form->BTSave, form->cmbListVX2400})
+            EXPECT_TRUE(desktop::FitProblems(formWindows.Input.get()).isEmpty())
+                << desktop::FitProblems(formWindows.Input.get()).join('\n').toStdString();
+            const QRect screen = formWindows.Input->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(desktop::FrameGeometry(formWindows.Input.get())))
+                << desktop::Name().toStdString();
+            EXPECT_LE((desktop::FrameGeometry(formWindows.Input.get()).center() - screen.center())
+                          .manhattanLength(),
+                      4);
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     formWindows.Input->BtExit, formWindows.Input->BtHilfe, formWindows.Input->cbStop,
+                     formWindows.Input->BTSave, formWindows.Input->cmbListVX2400})
                 EXPECT_TRUE(w->isVisible() && screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
                     << w->objectName().toStdString();
             EXPECT_FALSE(desktop::Screenshot(QStringLiteral("input-window")).isEmpty());
         }
-        form->close();
-        ASSERT_TRUE(testutil::WaitFor([&] { return !form->isVisible(); }));
+        formWindows.Input->close();
+        ASSERT_TRUE(testutil::WaitFor([&] { return !formWindows.Input->isVisible(); }));
         testutil::Spin(100);
     }
     EXPECT_EQ(frames[0], frames[1]);

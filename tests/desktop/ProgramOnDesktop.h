@@ -3,6 +3,7 @@
 // temporary place (also the working folder, where the language and terms files are
 // looked for), its forms made in the order the program makes them, the main window
 // shown maximised.
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormEingang.h"
@@ -16,7 +17,7 @@
 #include "acquisition/forms/FormTCP.h"
 #include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/TableWindow.h"
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/link/InputState.h"
 #include "platform/dbf/DbfTable.h"
 
@@ -42,6 +43,7 @@ protected:
     testutil::PtyPair Pty;
     QString OldDir;
     std::vector<QPointer<QWidget>> Forms;
+    TInputWindows Input;
 
     void SetUp() override {
         ASSERT_TRUE(testutil::desktop::Active()) << "needs the test desktop";
@@ -73,8 +75,7 @@ protected:
         Forms.push_back(FormProfildialog);
         FormDialogs = new TFormDialogs(nullptr);
         Forms.push_back(FormDialogs);
-        Forms.push_back(new TFormEingang(nullptr));
-        Forms.push_back(new TFormTCP(nullptr));
+        Input = CreateInputWindows(nullptr);
         ReadSettings();
         DataPath = Data.path() + QStringLiteral("/");
     }
@@ -85,6 +86,7 @@ protected:
         if (FormMain) FormMain->MdiArea->closeAllSubWindows();
         QCoreApplication::processEvents();
         // In the reverse order of their creation, as the program ends.
+        Input = {};
         for (auto it = Forms.rbegin(); it != Forms.rend(); ++it)
             delete it->data();
         Forms.clear();

@@ -49,8 +49,7 @@ struct BridgePath : ::testing::Test {
     QTemporaryDir prog;
     QByteArray oldConfig;
     int port = 0;
-    std::unique_ptr<TFormEingang> input;
-    std::unique_ptr<TFormTCP> console;
+    TInputWindows inputWindows;
     QStringList messages;
 
     void SetUp() override {
@@ -70,9 +69,8 @@ struct BridgePath : ::testing::Test {
         qputenv("KOVIN_COMPORT_TABLE", prog.filePath("ports.ini").toLocal8Bit());
     }
     void TearDown() override {
-        if (console) console->Client.StopBridge();
-        console.reset();
-        input.reset();
+        if (inputWindows.Link) inputWindows.Link->Bridge().StopBridge();
+        inputWindows = {};
         TableWindow = nullptr;
         qunsetenv("PONTOON_BLE_SCRIPT");
         qunsetenv("KOVIN_COMPORT_TABLE");
@@ -83,16 +81,15 @@ struct BridgePath : ::testing::Test {
     }
     void start(const QByteArray& script, bool windowBoxes = false) {
         testutil::WriteAll(prog.filePath("script"), script);
-        const TInputWindows w = CreateInputWindows(nullptr);
-        input.reset(w.Input);
-        console.reset(w.Console);
-        if (!windowBoxes) input->Pump.Inform = [this](const QString& text) { messages << text; };
-        input->btnTcpOnClick();
+        inputWindows = CreateInputWindows(nullptr);
+        if (!windowBoxes) inputWindows.Link->Inform = [this](const QString& text) { messages << text; };
+        inputWindows.Input->btnTcpOnClick();
     }
     // Lets `n` more pump ticks pass.
     void ticks(int n) {
-        const int until = input->Pump.BridgeTicks + n;
-        ASSERT_TRUE(testutil::WaitFor([&] { return input->Pump.BridgeTicks >= until; }, 60000));
+        const int until = inputWindows.Input->Link().Pump().BridgeTicks() + n;
+        ASSERT_TRUE(testutil::WaitFor(
+            [&] { return inputWindows.Input->Link().Pump().BridgeTicks() >= until; }, 60000));
     }
     bool dataArrived() {
         return testutil::WaitFor([] { return MeasuredValues.Present[chO2] && MeasuredValues.Present[chCO]; },
@@ -102,18 +99,18 @@ struct BridgePath : ::testing::Test {
 
 TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     start("device VX2400AB mldp\n" + DataEvent + DataEvent + DataEvent);
-    EXPECT_EQ(input->EditComport->currentText(), "Tcp");
-    EXPECT_FALSE(input->EditComport->isEnabled());
+    EXPECT_EQ(inputWindows.Input->EditComport->currentText(), "Tcp");
+    EXPECT_FALSE(inputWindows.Input->EditComport->isEnabled());
     EXPECT_TRUE(testutil::ReadAll(prog.filePath("Kovin.ini")).contains("TCP_ACTIVE=1"));
 
     ASSERT_TRUE(dataArrived());
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chO2], 20.9);
     EXPECT_DOUBLE_EQ(MeasuredValues.Values[chCO], 125);
-    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeData);
-    EXPECT_EQ(DeviceType, 9);
-    EXPECT_EQ(input->cmbListVX2400->currentText(), "KRVX-2400");
-    EXPECT_TRUE(console->Client.Connected);
-    EXPECT_TRUE(console->Memo1->toPlainText().contains(" :-> TCP_CMD_GET_DATA"));
+    EXPECT_EQ(inputWindows.Input->Link().Pump().BridgeState(), TInputPump::BridgeData);
+    EXPECT_EQ(DeviceType, TDeviceType::VX2400);
+    EXPECT_EQ(inputWindows.Input->cmbListVX2400->currentText(), "KRVX-2400");
+    EXPECT_TRUE(inputWindows.Console->Client.IsConnected());
+    EXPECT_TRUE(inputWindows.Console->Memo1->toPlainText().contains(" :-> TCP_CMD_GET_DATA"));
 
     // The values the bridge brought are recorded like any others.
     const QString table = prog.filePath("messung.dbf");
@@ -128,11 +125,11 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     t.First();
     EXPECT_DOUBLE_EQ(t.FieldByName("O2").AsFloat(), 20.9);
 
-    input->btnTcpOffClick();
-    EXPECT_FALSE(input->Pump.BridgeActive());
-    EXPECT_FALSE(console->Client.Connected);
-    EXPECT_EQ(input->EditComport->currentText(), "non");
-    EXPECT_TRUE(input->EditComport->isEnabled());
+    inputWindows.Input->btnTcpOffClick();
+    EXPECT_FALSE(inputWindows.Input->Link().Pump().BridgeActive());
+    EXPECT_FALSE(inputWindows.Console->Client.IsConnected());
+    EXPECT_EQ(inputWindows.Input->EditComport->currentText(), "non");
+    EXPECT_TRUE(inputWindows.Input->EditComport->isEnabled());
     EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -141,9 +138,9 @@ TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
     start("# nothing in range\n");
     ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 30000));
     EXPECT_EQ(messages, QStringList{NoDevice});
-    EXPECT_FALSE(input->Pump.BridgeActive());
-    EXPECT_EQ(input->EditComport->currentText(), "non");
-    EXPECT_TRUE(input->EditComport->isEnabled());
+    EXPECT_FALSE(inputWindows.Input->Link().Pump().BridgeActive());
+    EXPECT_EQ(inputWindows.Input->EditComport->currentText(), "non");
+    EXPECT_TRUE(inputWindows.Input->EditComport->isEnabled());
     EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
     ticks(20);
     EXPECT_EQ(messages.size(), 1);
@@ -151,29 +148,30 @@ TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
 
 TEST_F(BridgePath, SeveralDevicesAskOnceForTheChoice) {
     start("device VX2400AB mldp\ndevice VX2401CD mldp\n" + DataEvent);
-    ASSERT_TRUE(
-        testutil::WaitFor([this] { return input->Pump.BridgeState() == TInputPump::BridgeChoose; }, 30000));
+    ASSERT_TRUE(testutil::WaitFor(
+        [this] { return inputWindows.Input->Link().Pump().BridgeState() == TInputPump::BridgeChoose; },
+        30000));
     EXPECT_EQ(messages, QStringList{QString::fromUtf8("Bitte Gerät auswählen.")});
-    ASSERT_EQ(input->cmbListVX2400->count(), 2);
-    EXPECT_EQ(input->cmbListVX2400->itemText(0), "KRVX-2400");
-    EXPECT_EQ(input->cmbListVX2400->itemText(1), "KRVX-2401");
-    EXPECT_EQ(input->cmbListVX2400->currentIndex(), -1); // nothing chosen yet
-    EXPECT_EQ(input->cmbListVX2400->currentText(), "  ");
+    ASSERT_EQ(inputWindows.Input->cmbListVX2400->count(), 2);
+    EXPECT_EQ(inputWindows.Input->cmbListVX2400->itemText(0), "KRVX-2400");
+    EXPECT_EQ(inputWindows.Input->cmbListVX2400->itemText(1), "KRVX-2401");
+    EXPECT_EQ(inputWindows.Input->cmbListVX2400->currentIndex(), -1); // nothing chosen yet
+    EXPECT_EQ(inputWindows.Input->cmbListVX2400->currentText(), "  ");
     ticks(70); // the machine waits for the user without a time-out and asks no more
-    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeChoose);
+    EXPECT_EQ(inputWindows.Input->Link().Pump().BridgeState(), TInputPump::BridgeChoose);
     EXPECT_EQ(messages.size(), 1);
 
-    input->cmbListVX2400->setCurrentIndex(1);
-    input->cmbListVX2400Change();
-    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeAwaitSelection);
+    inputWindows.Input->cmbListVX2400->setCurrentIndex(1);
+    inputWindows.Input->cmbListVX2400Change();
+    EXPECT_EQ(inputWindows.Input->Link().Pump().BridgeState(), TInputPump::BridgeAwaitSelection);
     ASSERT_TRUE(dataArrived());
-    EXPECT_EQ(input->Pump.BridgeState(), TInputPump::BridgeData);
-    EXPECT_TRUE(console->Memo1->toPlainText().contains("-> TCP_CMD_SET_DEVICE|KRVX-2401|"));
+    EXPECT_EQ(inputWindows.Input->Link().Pump().BridgeState(), TInputPump::BridgeData);
+    EXPECT_TRUE(inputWindows.Console->Memo1->toPlainText().contains("-> TCP_CMD_SET_DEVICE|KRVX-2401|"));
     // A choice outside the waiting state sends nothing.
-    const QString before = console->Memo1->toPlainText();
-    input->cmbListVX2400->setCurrentIndex(0);
-    input->cmbListVX2400Change();
-    EXPECT_FALSE(console->Memo1->toPlainText().mid(before.size()).contains("SET_DEVICE"));
+    const QString before = inputWindows.Console->Memo1->toPlainText();
+    inputWindows.Input->cmbListVX2400->setCurrentIndex(0);
+    inputWindows.Input->cmbListVX2400Change();
+    EXPECT_FALSE(inputWindows.Console->Memo1->toPlainText().mid(before.size()).contains("SET_DEVICE"));
     EXPECT_EQ(messages.size(), 1);
 }
 
@@ -184,12 +182,12 @@ TEST_F(BridgePath, KilledBridgeIsReportedOnceAndItsValuesGoAtOnce) {
     ASSERT_NE(pid, 0);
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(testutil::WaitFor([this] { return !messages.isEmpty(); }, 10000));
-    EXPECT_FALSE(input->Pump.BridgeActive());
+    EXPECT_FALSE(inputWindows.Input->Link().Pump().BridgeActive());
     EXPECT_FALSE(MeasuredValues.Present[chO2]); // cleared with the loss, not by the age
     EXPECT_EQ(TicksSinceData, DataTimeoutTicks);
     ticks(10);
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_EQ(input->EditComport->currentText(), "non");
+    EXPECT_EQ(inputWindows.Input->EditComport->currentText(), "non");
 }
 
 TEST_F(BridgePath, RecordingGoesOnEmptyWhileTheBoxAboutTheLossIsOpen) {
@@ -243,7 +241,8 @@ TEST(BridgeName, EndingTheBridgeLeavesABridgeOfAnotherNameRunning) {
 }
 
 TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {
-    TFormTCP console;
+    TInputLink input(nullptr);
+    TFormTCP console(input);
     for (QPushButton* b : console.findChildren<QPushButton*>())
         EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     for (auto click : {&TFormTCP::btnGetStatusClick, &TFormTCP::btnScanClick}) {

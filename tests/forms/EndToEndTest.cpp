@@ -1,9 +1,10 @@
 // The road of a measurement in real time: the analyser simulator on a pseudo
 // terminal, the input window reading it, the table window recording it.
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/TableWindow.h"
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/dbf/DbfTable.h"
@@ -52,8 +53,9 @@ TEST_F(SerialEndToEnd, SimulatedAnalyserIsRecordedIntoTheTable) {
     const QString table = prog.filePath("messung.dbf");
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
-        TFormEingang input;
-        ASSERT_TRUE(input.Serial()->Active);
+        TInputWindows inputWindows = CreateInputWindows(nullptr);
+        TFormEingang& input = *inputWindows.Input;
+        ASSERT_TRUE(input.Link().Pump().Serial()->Active());
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 5000));
 
         // Two records of one second each, then a third that is under way is fine too.
@@ -105,8 +107,9 @@ struct LostLinkRecording {
 TEST_F(SerialEndToEnd, UnpluggedSerialAnalyserIsNotRecordedOn) {
     LostLinkRecording rec;
     {
-        TFormEingang input;
-        ASSERT_TRUE(input.Serial()->Active);
+        TInputWindows inputWindows = CreateInputWindows(nullptr);
+        TFormEingang& input = *inputWindows.Input;
+        ASSERT_TRUE(input.Link().Pump().Serial()->Active());
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 5000));
         rec.Run(prog.filePath("messung.dbf"), [&] { pty.Stop(); });
         EXPECT_EQ(input.LabelStatus->text(), "RS232 closed");
@@ -134,16 +137,16 @@ TEST(EndToEnd, UnpluggedAdapterIsNotRecordedOn) {
     ASSERT_TRUE(sim.waitForStarted());
     ASSERT_TRUE(testutil::WaitFor([&] { return sim.readAllStandardOutput().contains("ready"); }));
     TFormDongle dongle;
-    dongle.SysfsRoot = usb.SysfsRoot;
-    dongle.DevRoot = usb.DevRoot;
+    dongle.SetRoots(usb.SysfsRoot, usb.DevRoot);
     LostLinkRecording rec;
     {
-        TFormEingang input(&dongle);
-        ASSERT_TRUE(input.Pump.UseDongle());
+        TInputWindows inputWindows = CreateInputWindows(&dongle);
+        TFormEingang& input = *inputWindows.Input;
+        ASSERT_TRUE(input.Link().Pump().UseDongle());
         ASSERT_TRUE(testutil::WaitFor([] { return MeasuredValues.Present[chO2]; }, 10000));
-        EXPECT_TRUE(input.Pump.LinkUp());
+        EXPECT_TRUE(input.Link().Pump().LinkUp());
         rec.Run(prog.filePath("messung.dbf"), [&] { pty.Stop(); });
-        EXPECT_FALSE(input.Pump.LinkUp());
+        EXPECT_FALSE(input.Link().Pump().LinkUp());
         EXPECT_EQ(input.LabelStatus->text(), "RS232 closed");
     }
     sim.kill();

@@ -1,3 +1,4 @@
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/LanguageEntry.h"
 #include "acquisition/core/LanguageStore.h"
 #include "acquisition/core/Settings.h"
@@ -330,7 +331,7 @@ struct Windows : Manager {
     testutil::PtyPair pty;
     std::unique_ptr<TFormGlobal> global;
     std::unique_ptr<TFormMain> main;
-    std::unique_ptr<TFormEingang> input;
+    TInputWindows inputWindows;
     std::vector<std::unique_ptr<QWidget>> others;
 
     void SetUp() override {
@@ -345,7 +346,7 @@ struct Windows : Manager {
         main = std::make_unique<TFormMain>();
         global = std::make_unique<TFormGlobal>();
         main->LinkToolImages();
-        input = std::make_unique<TFormEingang>();
+        inputWindows = CreateInputWindows(nullptr);
         ReadSettings();
         others.push_back(std::make_unique<TFormKonfig>());
         others.push_back(std::make_unique<TAboutBox>());
@@ -356,13 +357,13 @@ struct Windows : Manager {
     }
     void TearDown() override {
         others.clear();
-        input.reset();
+        inputWindows = {};
         main.reset();
         global.reset();
         Manager::TearDown();
     }
     QList<QWidget*> all() const {
-        QList<QWidget*> list{main.get(), input.get()};
+        QList<QWidget*> list{main.get(), inputWindows.Input.get()};
         for (const auto& w : others)
             list << w.get();
         return list;
@@ -487,7 +488,7 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     EXPECT_EQ(main->Sprache1->actions().last()->text(), "German");
     for (QWidget* w : all())
         TranslateForm(w);
-    EXPECT_EQ(input->windowTitle(), QStringLiteral("Data input"));
+    EXPECT_EQ(inputWindows.Input->windowTitle(), QStringLiteral("Data input"));
     auto* profileGrid = others[4]->findChild<QTableView*>(QStringLiteral("dbGrid"));
     ASSERT_NE(profileGrid, nullptr);
     EXPECT_EQ(profileGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Measurand"));

@@ -1,5 +1,6 @@
 // The live value window inside the main window: one instance, maximised, its labels
 // and the data-age bar, fed by hand and by the analyser simulator on a pty.
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormEingang.h"
@@ -200,8 +201,9 @@ TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLim
     ASSERT_TRUE(sim.waitForStarted());
     {
         testutil::ClickInNextModal("OK"); // a port that does not open fails the test, not hangs it
-        TFormEingang input;
-        ASSERT_TRUE(input.Serial()->Active);
+        TInputWindows inputWindows = CreateInputWindows(nullptr);
+        TFormEingang& input = *inputWindows.Input;
+        ASSERT_TRUE(input.Link().Pump().Serial()->Active());
         main->BtAnzeige->click();
         TFormAktuell* w = FormAktuell;
         ASSERT_TRUE(testutil::WaitFor([w] { return w->LabelO2->text().endsWith(" Vol%"); }, 10000));
@@ -216,7 +218,7 @@ TEST_F(LiveWindow, SimulatedAnalyserFillsTheWindowAndTheBarStopsAtTheClearingLim
         QSignalSpy ticks(w->Timer1, &QTimer::timeout);
         ASSERT_TRUE(testutil::WaitFor([&ticks] { return ticks.count() >= 2; }, 5000));
         EXPECT_EQ(w->Progressbar->value(), 100);
-        input.ClosePort();
+        input.Link().LeavePort();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormEingang.h"
@@ -41,7 +42,7 @@ struct MainWindow : ::testing::Test {
     QTemporaryDir prog, data;
     testutil::PtyPair pty;
     std::unique_ptr<TFormGlobal> global;
-    std::unique_ptr<TFormEingang> input;
+    TInputWindows inputWindows;
     std::unique_ptr<TFormMain> main;
 
     void SetUp() override {
@@ -53,14 +54,14 @@ struct MainWindow : ::testing::Test {
         main = std::make_unique<TFormMain>();
         global = std::make_unique<TFormGlobal>();
         main->LinkToolImages();
-        input = std::make_unique<TFormEingang>();
+        inputWindows = CreateInputWindows(nullptr);
         ReadSettings();
         DataPath = data.path() + "/";
     }
     void TearDown() override {
         if (TableWindowOpen) delete TableWindow->parentWidget();
         main.reset();
-        input.reset();
+        inputWindows = {};
         global.reset();
     }
     // Answers the table dialog with a file name.
@@ -86,14 +87,14 @@ TEST_F(MainWindow, ComponentsAndMenu) {
 }
 
 TEST_F(MainWindow, LampNeedsALinkAndFreshData) {
-    ASSERT_TRUE(input->Serial()->Active);
+    ASSERT_TRUE(inputWindows.Input->Link().Pump().Serial()->Active());
     struct Case {
         bool linked;
         int age;
         bool lit;
     } cases[] = {{true, 0, true}, {true, 9, true}, {true, 10, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        if (!c.linked) input->ClosePort();
+        if (!c.linked) inputWindows.Input->Link().LeavePort();
         TicksSinceData = c.age;
         main->Timer1Timer();
         EXPECT_EQ(main->PanelAktiv->isVisibleTo(main.get()), c.lit) << c.age;
@@ -165,13 +166,13 @@ TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
     auto box = ClickInNextModal("&Nein");
     EXPECT_FALSE(main->close());
     EXPECT_EQ(box->Text, "Programm beenden?");
-    EXPECT_TRUE(input->Serial()->Active);
+    EXPECT_TRUE(inputWindows.Input->Link().Pump().Serial()->Active());
     EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
 
     testutil::RawEnd analyser(pty.Far());
     ClickInNextModal("&Ja");
     EXPECT_TRUE(main->close());
-    EXPECT_FALSE(input->Serial()->Active);
+    EXPECT_FALSE(inputWindows.Input->Link().Pump().Serial()->Active());
     EXPECT_TRUE(analyser.ReceiveUntil("W904\r").endsWith("W904\r"));
     IniFile ini(prog.filePath("Kovin.ini"));
     EXPECT_EQ(ini.ReadString("Tabellen", "AktivO2", ""), "20,0");
@@ -179,7 +180,7 @@ TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
 }
 
 TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
-    input->EditComport->setCurrentIndex(-1);
+    inputWindows.Input->ScanComPorts(); // listed anew, nothing chosen
     auto box = ClickInNextModal("&OK");
     main->show();
     main->activateWindow();
@@ -195,7 +196,7 @@ TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
 // Switching to another program and back is no activation of the main window as the
 // program's active form: no hint.
 TEST_F(MainWindow, PortHintNotWhenComingBackFromAnotherProgram) {
-    input->EditComport->setCurrentIndex(-1);
+    inputWindows.Input->ScanComPorts(); // listed anew, nothing chosen
     auto first = ClickInNextModal("&OK");
     main->show();
     main->activateWindow();

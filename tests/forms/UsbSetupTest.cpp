@@ -1,9 +1,10 @@
 // The USB set-up buttons of the input window on a sysfs fixture: a Silicon Labs
 // device whose tty is one end of a socat pty pair, found through KOVIN_SYSFS_ROOT and
 // KOVIN_DEV_ROOT as the program finds a real one.
+#include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
@@ -26,7 +27,7 @@ namespace {
 struct UsbSetup : ::testing::Test {
     QTemporaryDir prog;
     testutil::PtyPair pty;
-    std::unique_ptr<TFormEingang> form;
+    TInputWindows formWindows;
 
     void SetUp() override {
         ASSERT_TRUE(pty.Start());
@@ -45,7 +46,7 @@ struct UsbSetup : ::testing::Test {
                            "[Eingang]\r\nComport=5\r\nGeraet=3\r\nBaudrate=115200\r\n");
     }
     void TearDown() override {
-        form.reset();
+        formWindows = {};
         qunsetenv("KOVIN_COMPORT_TABLE");
         qunsetenv("KOVIN_SYSFS_ROOT");
         qunsetenv("KOVIN_DEV_ROOT");
@@ -53,21 +54,21 @@ struct UsbSetup : ::testing::Test {
 };
 
 TEST_F(UsbSetup, Kq310IsFoundOnTheOpenPortAndStoredAt9600) {
-    form = std::make_unique<TFormEingang>();
-    ASSERT_TRUE(form->Serial()->Active);
-    ASSERT_EQ(form->EditBaudrate->currentText(), "115200 Baud");
+    formWindows = CreateInputWindows(nullptr);
+    ASSERT_TRUE(formWindows.Input->Link().Pump().Serial()->Active());
+    ASSERT_EQ(formWindows.Input->EditBaudrate->currentText(), "115200 Baud");
 
     auto box = testutil::ClickInNextModal("OK");
-    form->ElPBtKQ310->click();
+    formWindows.Input->ElPBtKQ310->click();
     ASSERT_TRUE(box->Seen);
     EXPECT_EQ(box->Text, "KQ310 gefunden\nCom: 5\nmit 9600 baud\ngespeichert");
-    EXPECT_TRUE(form->Serial()->Active);
-    EXPECT_EQ(form->Serial()->Baud, 9600);
-    EXPECT_EQ(form->EditBaudrate->currentText(), "9600 Baud");
-    EXPECT_EQ(form->EditComport->currentText(), "Com5");
-    EXPECT_EQ(form->EditGeraet->currentIndex(), 6);
-    EXPECT_EQ(form->LabelInfoAuswahl->text(), "Auswahl gespeichert");
-    EXPECT_FALSE(form->BTSave->isEnabled());
+    EXPECT_TRUE(formWindows.Input->Link().Pump().Serial()->Active());
+    EXPECT_EQ(formWindows.Input->Link().Pump().Serial()->Baud(), 9600);
+    EXPECT_EQ(formWindows.Input->EditBaudrate->currentText(), "9600 Baud");
+    EXPECT_EQ(formWindows.Input->EditComport->currentText(), "Com5");
+    EXPECT_EQ(formWindows.Input->EditGeraet->currentIndex(), 6);
+    EXPECT_EQ(formWindows.Input->LabelInfoAuswahl->text(), "Auswahl gespeichert");
+    EXPECT_FALSE(formWindows.Input->BTSave->isEnabled());
     const IniFile ini(SettingsFileName());
     EXPECT_EQ(ini.ReadInteger("Eingang", "Baudrate", 0), 9600);
     EXPECT_EQ(ini.ReadInteger("Eingang", "Comport", 0), 5);
@@ -81,20 +82,20 @@ TEST_F(UsbSetup, Kq310IsFoundOnTheOpenPortAndStoredAt9600) {
 }
 
 TEST_F(UsbSetup, AnalyserMissingFromTheSystemIsNamed) {
-    form = std::make_unique<TFormEingang>();
+    formWindows = CreateInputWindows(nullptr);
     struct Case {
         QPushButton* Button;
         const char* Text;
     };
-    for (const Case& c : {Case{form->BtIntegralDownload, "VX5200 nicht gefunden"},
-                          Case{form->btnVX2400Download, "VX2400 nicht gefunden"}}) {
+    for (const Case& c : {Case{formWindows.Input->BtIntegralDownload, "VX5200 nicht gefunden"},
+                          Case{formWindows.Input->btnVX2400Download, "VX2400 nicht gefunden"}}) {
         auto box = testutil::ClickInNextModal("OK");
         c.Button->click();
         ASSERT_TRUE(box->Seen);
         EXPECT_EQ(box->Text, c.Text);
     }
     // The scan closed the port; the settings stay as they were.
-    EXPECT_FALSE(form->Serial()->Active);
+    EXPECT_FALSE(formWindows.Input->Link().Pump().Serial()->Active());
     EXPECT_EQ(IniFile(SettingsFileName()).ReadInteger("Eingang", "Baudrate", 0), 115200);
 }
 
@@ -107,11 +108,10 @@ struct AdapterSetup : UsbSetup {
         UsbSetup::SetUp();
         testutil::WriteAll(prog.filePath("sys/bus/usb/devices/1-3/idProduct"), "8b06\n");
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nGeraet=9\r\n");
-        dongle.SysfsRoot = prog.filePath("sys");
-        dongle.DevRoot = prog.filePath("dev");
+        dongle.SetRoots(prog.filePath("sys"), prog.filePath("dev"));
     }
     void TearDown() override {
-        form.reset();
+        formWindows = {};
         sim.kill();
         sim.waitForFinished(3000);
         UsbSetup::TearDown();
@@ -126,29 +126,29 @@ struct AdapterSetup : UsbSetup {
 
 TEST_F(AdapterSetup, ScanWithSeveralAnalysersChoosesNone) {
     startSim({"--scan", "001EC0AAAAAA,0,VX2400A,FE01,-50", "--scan", "001EC0BBBBBB,0,VX2400B,FE01,-61"});
-    form = std::make_unique<TFormEingang>(&dongle);
+    formWindows = CreateInputWindows(&dongle);
     auto box = testutil::ClickInNextModal("OK", 30000);
-    form->btnVX240BluetoothClick();
+    formWindows.Input->btnVX240BluetoothClick();
     ASSERT_TRUE(box->Seen);
     EXPECT_EQ(box->Text, QString::fromUtf8("2 VX2400 Gerät(e) gefunden."));
-    ASSERT_EQ(form->cmbListVX2400->count(), 2);
-    EXPECT_EQ(form->cmbListVX2400->currentIndex(), -1);
-    EXPECT_EQ(form->cmbListVX2400->currentText(), "  ");
-    EXPECT_FALSE(form->Pump.UseDongle());
+    ASSERT_EQ(formWindows.Input->cmbListVX2400->count(), 2);
+    EXPECT_EQ(formWindows.Input->cmbListVX2400->currentIndex(), -1);
+    EXPECT_EQ(formWindows.Input->cmbListVX2400->currentText(), "  ");
+    EXPECT_FALSE(formWindows.Input->Link().Pump().UseDongle());
     // The user's choice connects the analyser at that index.
     auto connected = testutil::ClickInNextModal("OK", 10000);
-    form->cmbListVX2400->setCurrentIndex(1);
-    form->cmbListVX2400Change();
+    formWindows.Input->cmbListVX2400->setCurrentIndex(1);
+    formWindows.Input->cmbListVX2400Change();
     EXPECT_TRUE(connected->Seen);
-    EXPECT_TRUE(form->Pump.UseDongle());
-    EXPECT_EQ(form->BleMac, "001EC0BBBBBB");
+    EXPECT_TRUE(formWindows.Input->Link().Pump().UseDongle());
+    EXPECT_EQ(formWindows.Input->Link().BleMac(), "001EC0BBBBBB");
 }
 
 TEST_F(AdapterSetup, AdapterMissingSaysWhatToDo) {
     QFile::remove(prog.filePath("sys/bus/usb/devices/1-3/idProduct"));
-    form = std::make_unique<TFormEingang>(&dongle);
+    formWindows = CreateInputWindows(&dongle);
     auto box = testutil::ClickInNextModal("OK");
-    form->btnVX240BluetoothClick();
+    formWindows.Input->btnVX240BluetoothClick();
     ASSERT_TRUE(box->Seen);
     EXPECT_TRUE(box->Text.contains("10C4:8B06")) << box->Text.toStdString();
     EXPECT_TRUE(box->Text.contains("udev")) << box->Text.toStdString();
@@ -161,8 +161,8 @@ TEST_F(AdapterSetup, AdapterLeftInDataModeIsToldAtStart) {
     testutil::WriteAll(prog.filePath("Kovin.ini"),
                        "[Eingang]\r\nVX2400_NAME=KRVX-2400\r\nVX2400_MAC=001EC0AAAAAA\r\nGeraet=9\r\n");
     auto box = testutil::ClickInNextModal("OK", 15000);
-    form = std::make_unique<TFormEingang>(&dongle);
-    EXPECT_FALSE(form->Pump.UseDongle());
+    formWindows = CreateInputWindows(&dongle);
+    EXPECT_FALSE(formWindows.Input->Link().Pump().UseDongle());
     ASSERT_TRUE(testutil::WaitFor([&] { return box->Seen; }, 10000));
     EXPECT_TRUE(box->Text.contains("unplug")) << box->Text.toStdString();
     EXPECT_TRUE(box->Text.contains("udev"));

@@ -1,6 +1,6 @@
 // RN4020 scan replies of any content: the device list holds one name for each MAC, and
 // a list the module could have sent reads back device for device.
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -106,29 +106,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const QString detail = QStringLiteral("request %1, reply \"%2\"").arg(kind).arg(next.Text.left(200));
         if (next.TooLong) {
-            fuzz::Check(error && !client.Connected, "a reply longer than 16384 bytes is an error", detail);
+            fuzz::Check(error && !client.IsConnected(), "a reply longer than 16384 bytes is an error",
+                        detail);
             break;
         }
         if (kind == 1) {
             const QStringList fields = Fields(next.Text);
             const int n = next.Text.size() > 1 && !fields.isEmpty() ? StrToIntLoose(fields[0]) : 0;
-            const qsizetype labels = fields.isEmpty() ? 0 : fields.size() - 1;
-            if (n > labels || n > MaxDevices) {
-                fuzz::Check(error && !client.Connected, "a count beyond the labels or beyond 100 is an error",
-                            detail);
+            if (n > MaxDevices) {
+                fuzz::Check(error && !client.IsConnected(), "a count beyond 100 is an error", detail);
                 fuzz::Check(devices == QStringList{QStringLiteral("before")}, "a wrong count adds no label",
                             detail);
                 break;
             }
             fuzz::Check(!error, "a device list is no error", detail);
             QStringList expected = {QStringLiteral("before")};
+            // Labels the reply lacks are empty ones.
             for (int i = 0; i < n; ++i)
-                expected << fields[i + 1];
+                expected << (i + 1 < fields.size() ? fields[i + 1] : QString());
             fuzz::Check(devices == expected, "the count's labels are added in order", detail);
             fuzz::Check(*result == (n > 0), "a query finds devices when the count is above 0", detail);
             continue;
         }
-        fuzz::Check(!error && client.Connected, "a reply line is no error", detail);
+        fuzz::Check(!error && client.IsConnected(), "a reply line is no error", detail);
         switch (kind) {
         case 0:
             fuzz::Check(*result && logged == next.Text, "the scan's reply is logged", detail);

@@ -93,7 +93,7 @@ TEST_F(Client, RequestsAndTheirReplies) {
     QByteArray nextReply;
     ScriptedPeer peer([&](const QByteArray&) { return nextReply; });
     ASSERT_TRUE(client.ConnectBridge("localhost", peer.Port()));
-    EXPECT_TRUE(client.Connected);
+    EXPECT_TRUE(client.IsConnected());
 
     struct DeviceCase {
         QByteArray Reply;
@@ -169,7 +169,7 @@ TEST_F(Client, WithoutConnectionNothingIsSent) {
     EXPECT_EQ(label, "kept");
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(client.DisconnectBridge());
-    EXPECT_FALSE(client.Connected);
+    EXPECT_FALSE(client.IsConnected());
 }
 
 TEST_F(Client, FailuresRaiseAndLeaveTheClientDisconnected) {
@@ -188,7 +188,7 @@ TEST_F(Client, FailuresRaiseAndLeaveTheClientDisconnected) {
         ASSERT_TRUE(client.ConnectBridge("127.0.0.1", peer.Port()));
         QString line;
         EXPECT_THROW(client.GetData(line), BridgeError);
-        EXPECT_FALSE(client.Connected);
+        EXPECT_FALSE(client.IsConnected());
         EXPECT_FALSE(client.GetData(line)); // and nothing more goes out
     }
     // The longest allowed reply still arrives whole.
@@ -199,31 +199,39 @@ TEST_F(Client, FailuresRaiseAndLeaveTheClientDisconnected) {
     EXPECT_EQ(line.size(), 16384);
 }
 
-TEST_F(Client, DeviceCountBeyondTheReplyIsAProtocolError) {
-    // A count beyond the labels the reply carries, or beyond any bridge's list.
+TEST_F(Client, DeviceCountBoundsTheListAndMissingLabelsAreEmpty) {
     QByteArray hundred = "100|";
-    for (int i = 0; i < 100; ++i)
+    QStringList hundredLabels;
+    for (int i = 0; i < 100; ++i) {
         hundred += "KRVX-" + QByteArray::number(i) + "|";
+        hundredLabels << QStringLiteral("KRVX-%1").arg(i);
+    }
     struct Case {
         QByteArray Reply;
         bool Broken;
+        QStringList Devices;
     };
     const Case cases[] = {
-        {"2147483647|", true},   {"100000|", true},
-        {"3|KRVX-2400|", true},  {"101|" + hundred.mid(4) + "KRVX-X|", true},
-        {hundred, false},        {"-5|KRVX-2400|", false},
-        {"x|KRVX-2400|", false},
+        // Beyond any bridge's list: refused before anything is taken.
+        {"2147483647|", true, {}},
+        {"100000|", true, {}},
+        {"101|" + hundred.mid(4) + "KRVX-X|", true, {}},
+        // Below the bound, labels the reply lacks are empty.
+        {"3|KRVX-2400|", false, {"KRVX-2400", "", ""}},
+        {"2|A||B|", false, {"A", "B"}},
+        {hundred, false, hundredLabels},
+        {"-5|KRVX-2400|", false, {}},
+        {"x|KRVX-2400|", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reply.left(40).toStdString());
         QStringList devices;
         if (c.Broken) {
             EXPECT_THROW(TBridgeClient::ParseDevices(QString::fromLatin1(c.Reply), devices), BridgeError);
-            EXPECT_TRUE(devices.isEmpty());
         } else {
             EXPECT_NO_THROW(TBridgeClient::ParseDevices(QString::fromLatin1(c.Reply), devices));
-            EXPECT_LE(devices.size(), TBridgeClient::MaxDevices);
         }
+        EXPECT_EQ(devices, c.Devices);
     }
     // Through the connection: one error, the client disconnected, the list untouched.
     ScriptedPeer peer([](const QByteArray&) { return QByteArray("2147483647|\r\n"); });
@@ -231,7 +239,7 @@ TEST_F(Client, DeviceCountBeyondTheReplyIsAProtocolError) {
     QStringList list{"kept"};
     EXPECT_THROW(client.QueryDevices(list), BridgeError);
     EXPECT_EQ(list, QStringList{"kept"});
-    EXPECT_FALSE(client.Connected);
+    EXPECT_FALSE(client.IsConnected());
 }
 
 TEST_F(Client, RefusedConnectRaises) {
@@ -241,7 +249,7 @@ TEST_F(Client, RefusedConnectRaises) {
         port = closed.Port();
     }
     EXPECT_THROW(client.ConnectBridge("localhost", port), BridgeError);
-    EXPECT_FALSE(client.Connected);
+    EXPECT_FALSE(client.IsConnected());
     EXPECT_TRUE(log.isEmpty());
 }
 
@@ -297,7 +305,7 @@ TEST_F(Client, HostLookupThatHangsKeepsTheConnectLimit) {
     }
     // The name server's own time-out is 30 s.
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_FALSE(client.Connected);
+    EXPECT_FALSE(client.IsConnected());
 }
 
 } // namespace

@@ -339,13 +339,13 @@ TEST_F(BridgeStates, EveryStateRepliesAndTimeOuts) {
         messages.clear();
         listed.clear();
         // Values the analyser sent before this step.
-        DeviceType = 9;
+        DeviceType = TDeviceType::VX2400;
         MeasuredValues.Values[chO2] = 18.5;
         MeasuredValues.Present[chO2] = true;
         TicksSinceData = 3;
         r.Set(bridge);
         bridge.Calls.clear();
-        pump.BridgeTicks = r.TicksBefore;
+        pump.SetBridgeTicks(r.TicksBefore);
         clock = r.MsSinceConnect;
         if (r.Choice)
             pump.ChooseBridgeDevice("KRVX-2401");
@@ -355,7 +355,7 @@ TEST_F(BridgeStates, EveryStateRepliesAndTimeOuts) {
         EXPECT_EQ(messages, r.Messages);
         if (r.Next == 0) {
             EXPECT_FALSE(pump.BridgeActive());
-            EXPECT_EQ(pump.Path(), TInputPath::None);
+            EXPECT_EQ(pump.Mode(), TInputMode::Serial);
             EXPECT_EQ(ended, r.Messages.isEmpty() ? 0 : 1);
         } else {
             EXPECT_TRUE(pump.BridgeActive());
@@ -374,7 +374,7 @@ TEST_F(BridgeStates, EveryStateRepliesAndTimeOuts) {
         }
         if (r.Next == P::BridgeData && r.From == P::BridgeQuery) {
             EXPECT_EQ(listed, QList<QStringList>{{"KRVX-2400"}});
-            EXPECT_EQ(DeviceType, 9);
+            EXPECT_EQ(DeviceType, TDeviceType::VX2400);
         }
         if (r.Next == P::BridgeChoose && r.From == P::BridgeQuery) {
             EXPECT_EQ(listed, (QList<QStringList>{{"KRVX-2400", "KRVX-2401"}}));

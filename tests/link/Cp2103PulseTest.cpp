@@ -1,6 +1,6 @@
 // The GPIO pulse of the link down to the USB control requests the chip receives (a
 // recording stand-in right above libusb), and on a real adapter where one is plugged in.
-#include "acquisition/link/FormRs232Lib.h"
+#include "acquisition/link/CommandLink.h"
 #include "platform/LibUsbCp210xGpio.h"
 #include "platform/UsbControl.h"
 #include "tests/support/TestUtil.h"

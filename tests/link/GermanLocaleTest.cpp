@@ -62,7 +62,7 @@ TEST_F(ParserTest, GermanDesktopKeepsTheFractionsOfAnalyserLines) {
     const auto [c, german] = UnderBothLocales(inputs, [&](const QString& s) {
         const Case& k = cases[size_t(s.toInt())];
         ResetState();
-        DeviceType = k.deviceType;
+        DeviceType = DeviceTypeFromStored(k.deviceType);
         for (const char* line : k.lines)
             ParseDeviceLine(QString::fromUtf8(line));
         return MeasuredValues.Present[k.ch] ? MeasuredValues.Values[k.ch] : -999.0;

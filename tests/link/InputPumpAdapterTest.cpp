@@ -1,7 +1,7 @@
 // The adapter path of the input pump: a silent tick may wait a second for its line,
 // so the data age follows the time that passed.
 #include "acquisition/core/Settings.h"
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/link/InputPump.h"
 #include "acquisition/link/InputState.h"
 
@@ -17,7 +17,7 @@ TEST(AdapterPath, StaleValuesGoAfterTenSecondsThoughEachTickWaitsASecond) {
     pump.SetDongle(&dongle);
     qint64 clock = 0;
     pump.Clock = [&] { return clock; };
-    DeviceType = 9;
+    DeviceType = TDeviceType::VX2400;
     MeasuredValues.Values[1] = 20.9;
     MeasuredValues.Present[1] = true;
 

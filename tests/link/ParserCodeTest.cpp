@@ -8,7 +8,7 @@ class CodeParser : public ParserTest {
 protected:
     void SetUp() override {
         ParserTest::SetUp();
-        DeviceType = 3;
+        DeviceType = TDeviceType::Hvl80;
     }
     // Code lines as they come from any input path, whatever the device type.
     static void Parse(std::initializer_list<const char*> lines) {
@@ -58,7 +58,7 @@ TEST_F(CodeParser, FieldsOfTheLine) {
     };
     for (const CodeCase& c : cases) {
         ResetState();
-        DeviceType = 3;
+        DeviceType = TDeviceType::Hvl80;
         for (int ch = 1; ch <= ChannelCount; ++ch) {
             MeasuredValues.Values[ch] = 99;
             MeasuredValues.Present[ch] = true;
@@ -110,7 +110,7 @@ TEST_F(CodeParser, MgAndReferenceConversion) {
     };
     for (const ConversionCase& c : cases) {
         ResetState();
-        DeviceType = 8;
+        DeviceType = TDeviceType::HvlVX5x00;
         UseSettings(c.mg, c.reference, 3.0, c.bonus);
         SetO2(c.o2Present, c.o2);
         ParseCodeLine(QString::fromUtf8(c.line));
@@ -132,19 +132,22 @@ TEST_F(CodeParser, ReferenceUsesTheLastO2Line) {
 
 TEST_F(CodeParser, PressureIsNegatedForTheVx2400Only) {
     struct Case {
-        int type;
+        TDeviceType type;
         bool mg;
         double expected;
     };
+    using enum TDeviceType;
     // Bluetooth LE lines reach this parser under any configured type.
-    const Case cases[] = {{9, false, -0.25}, {9, true, -0.25}, {8, false, 0.25}, {2, false, 0.25},
-                          {3, false, 0.25},  {7, false, 0.25}, {1, false, 0.25}, {4, false, 0.25}};
+    const Case cases[] = {{VX2400, false, -0.25}, {VX2400, true, -0.25},   {HvlVX5x00, false, 0.25},
+                          {HvlMira, false, 0.25}, {Hvl80, false, 0.25},    {HvlKQ310, false, 0.25},
+                          {Hvl3300, false, 0.25}, {HvlQuadra, false, 0.25}};
     for (const Case& c : cases) {
         ResetState();
         DeviceType = c.type;
         UseSettings(c.mg, true);
         ParseCodeLine(QStringLiteral("080G  0.25 "));
-        ExpectChannel(MeasuredValues, chP, true, c.expected, std::to_string(c.type).c_str());
+        ExpectChannel(MeasuredValues, chP, true, c.expected,
+                      DeviceTypeNames().value(DeviceTypeIndex(c.type)).toStdString().c_str());
         // Other channels keep their sign.
         ParseCodeLine(QStringLiteral("040G  -2.0 "));
         ExpectChannel(MeasuredValues, chTL, true, -2.0);
@@ -169,7 +172,7 @@ TEST_F(CodeParser, NoxSumOfTheMiraUsesThePreviousNo2) {
         {"061X     7 ", true, 36, false, 0}, // NO2 fault: summed first, then cleared
         {"061G     7 ", false, 0, true, 7},
     };
-    DeviceType = 2;
+    DeviceType = TDeviceType::HvlMira;
     for (const Step& step : steps) {
         ParseCodeLine(QString::fromUtf8(step.line));
         ExpectChannel(MeasuredValues, chNOx, step.noxPresent, step.nox, step.line);
@@ -178,13 +181,13 @@ TEST_F(CodeParser, NoxSumOfTheMiraUsesThePreviousNo2) {
 
     // Other code-line analysers never form the sum.
     ResetState();
-    DeviceType = 3;
+    DeviceType = TDeviceType::Hvl80;
     Parse({"057G    40 ", "061G     5 ", "061G     6 "});
     ExpectChannel(MeasuredValues, chNOx, false, 0);
 }
 
 TEST_F(CodeParser, NoxSumInMgCountsAsNo2) {
-    DeviceType = 2;
+    DeviceType = TDeviceType::HvlMira;
     UseSettings(true, false);
     Parse({"057G    40 ", "061G     5 ", "061G     5 "});
     ExpectChannel(MeasuredValues, chNO, true, 40 * 1.34);
@@ -193,7 +196,7 @@ TEST_F(CodeParser, NoxSumInMgCountsAsNo2) {
 
     // Referenced: the factor NO and NO2 carry is kept, not applied twice.
     ResetState();
-    DeviceType = 2;
+    DeviceType = TDeviceType::HvlMira;
     UseSettings(true, true);
     Parse({"051G  11.0 ", "057G    40 ", "061G     5 ", "061G     5 "});
     ExpectChannel(MeasuredValues, chNOx, true, 45 * 2.05 * 1.8);

@@ -38,7 +38,7 @@ TEST_F(ParserDispatch, EachDeviceTypeReachesItsParser) {
     };
     for (const Case& c : cases) {
         ResetState();
-        DeviceType = c.type;
+        DeviceType = DeviceTypeFromStored(c.type);
         TicksSinceData = 50;
         ParseDeviceLine(QString::fromUtf8(c.line));
         const std::string context = std::to_string(c.type) + " " + c.line;
@@ -139,7 +139,7 @@ TEST_F(ParserDispatch, GarbageChangesOnlyWhatTheParserOwns) {
     for (const Path& path : paths) {
         for (const bool mg : {false, true}) {
             ResetState();
-            DeviceType = path.type;
+            DeviceType = DeviceTypeFromStored(path.type);
             UseSettings(mg, mg, 3.0, true);
             const std::string context =
                 "type " + std::to_string(path.type) + (path.bluetooth ? " bluetooth" : "");
@@ -216,7 +216,7 @@ TEST_F(ParserDispatch, GarbageNeverTouchesTheAgeWhereTheLineIsNoData) {
     };
     for (const Case& c : cases) {
         ResetState();
-        DeviceType = c.type;
+        DeviceType = DeviceTypeFromStored(c.type);
         TicksSinceData = 33;
         ParseDeviceLine(LineFromBytes(c.bytes));
         EXPECT_EQ(TicksSinceData, 33) << c.type;
@@ -225,7 +225,7 @@ TEST_F(ParserDispatch, GarbageNeverTouchesTheAgeWhereTheLineIsNoData) {
 }
 
 TEST_F(ParserDispatch, LinesOfOnlyDelimitersAfterAHeader) {
-    DeviceType = 6;
+    DeviceType = TDeviceType::HvlMiraNT;
     Feed({"*3;4", "5,2;12"});
     Feed({";;;;;;;;"});
     ExpectChannel(MeasuredValues, chO2, false, 5.2);

@@ -7,7 +7,7 @@ class KeywordParser : public ParserTest {
 protected:
     void SetUp() override {
         ParserTest::SetUp();
-        DeviceType = 1;
+        DeviceType = TDeviceType::Hvl3300;
     }
 };
 

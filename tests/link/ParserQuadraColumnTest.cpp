@@ -7,7 +7,7 @@ class QuadraParser : public ParserTest {
 protected:
     void SetUp() override {
         ParserTest::SetUp();
-        DeviceType = 4;
+        DeviceType = TDeviceType::HvlQuadra;
         // Conversion and negation settings that the Quadra must ignore.
         UseSettings(true, true);
     }
@@ -56,7 +56,7 @@ class ColumnParser : public ParserTest {
 protected:
     void SetUp() override {
         ParserTest::SetUp();
-        DeviceType = 5;
+        DeviceType = TDeviceType::Hvl6300;
     }
     // Time in the first eleven characters, then the 7-character columns.
     static QString Line6300() {
@@ -69,7 +69,7 @@ protected:
 TEST_F(ColumnParser, ReadsTheFiveColumns) {
     for (const bool mg : {false, true}) {
         ResetState();
-        DeviceType = 5;
+        DeviceType = TDeviceType::Hvl6300;
         UseSettings(mg, true); // the reference never applies here
         MeasuredValues.Values[chTG] = 150;
         MeasuredValues.Present[chTG] = true;
@@ -102,7 +102,7 @@ TEST_F(ColumnParser, ShortAndPackedLines) {
     };
     for (const Case& c : cases) {
         ResetState();
-        DeviceType = 5;
+        DeviceType = TDeviceType::Hvl6300;
         TicksSinceData = 30;
         ParseDeviceLine(c.line);
         EXPECT_EQ(TicksSinceData, 0);

@@ -35,7 +35,7 @@ class SemicolonParser : public ParserTest {
 protected:
     void SetUp() override {
         ParserTest::SetUp();
-        DeviceType = 6;
+        DeviceType = TDeviceType::HvlMiraNT;
     }
 };
 
@@ -132,7 +132,7 @@ TEST_F(SemicolonParser, ConversionUsesO2OfTheSameLine) {
     };
     for (const Case& c : cases) {
         ResetState();
-        DeviceType = 6;
+        DeviceType = TDeviceType::HvlMiraNT;
         UseSettings(true, c.reference);
         Feed({c.header, c.data});
         ExpectChannel(MeasuredValues, chCO, c.coPresent, c.co, c.data);

@@ -25,31 +25,31 @@ struct SerialFixture : ::testing::Test {
 
 TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     TSerial s;
-    s.Port = 12;
+    s.SetPort(12);
     EXPECT_TRUE(s.PortExists());
     EXPECT_EQ(s.InQueueCount(), 0); // not active: no system call
     EXPECT_EQ(s.ReadChar(), 0);
-    s.NoErrorChar = true;
+    s.SetNoErrorChar(true);
     s.Open();
-    ASSERT_FALSE(s.Error) << s.LastErrorText().toStdString();
-    EXPECT_FALSE(s.Active);
+    ASSERT_FALSE(s.Error()) << s.LastErrorText().toStdString();
+    EXPECT_FALSE(s.Active());
     s.Setup();
-    ASSERT_TRUE(s.Active);
-    EXPECT_FALSE(s.Error);
-    EXPECT_EQ(s.Dcb.XonLim, 512);
-    EXPECT_EQ(s.Dcb.XoffLim, 1536);
-    EXPECT_EQ(s.Handle->baudRate(), 9600);
-    EXPECT_EQ(s.Handle->flowControl(), QSerialPort::NoFlowControl);
+    ASSERT_TRUE(s.Active());
+    EXPECT_FALSE(s.Error());
+    EXPECT_EQ(s.Dcb().XonLim, 512);
+    EXPECT_EQ(s.Dcb().XoffLim, 1536);
+    EXPECT_EQ(s.Handle()->baudRate(), 9600);
+    EXPECT_EQ(s.Handle()->flowControl(), QSerialPort::NoFlowControl);
     // Held by us: neither listed nor openable by a second object.
     TSerial other;
-    other.Port = 12;
+    other.SetPort(12);
     EXPECT_FALSE(other.PortExists());
     other.Open();
-    EXPECT_TRUE(other.Error);
+    EXPECT_TRUE(other.Error());
     // Open on an active port is refused and leaves it working.
     s.Open();
-    EXPECT_TRUE(s.Error);
-    EXPECT_TRUE(s.Active);
+    EXPECT_TRUE(s.Error());
+    EXPECT_TRUE(s.Active());
 
     testutil::RawEnd far(pty.Far());
     far.Send("O2 20.9\r");
@@ -60,47 +60,47 @@ TEST_F(SerialFixture, OpenSetupReadWriteAndExclusive) {
     EXPECT_EQ(QByteArray(buf, 8), "O2 20.9\r");
     EXPECT_EQ(s.ReadChar(), 0);
     s.WriteString("W904\r");
-    EXPECT_FALSE(s.Error);
+    EXPECT_FALSE(s.Error());
     EXPECT_EQ(far.ReceiveUntil("W904\r"), "W904\r");
     // A pseudo terminal has no modem lines: the call fails, the port stays usable.
     s.SetDtr(true);
     s.SetRts(true);
-    EXPECT_EQ(s.Dcb.fDtrControl, 1);
-    EXPECT_EQ(s.Dcb.fRtsControl, 1);
-    EXPECT_TRUE(s.Error);
-    EXPECT_TRUE(s.Active);
+    EXPECT_EQ(s.Dcb().fDtrControl, 1);
+    EXPECT_EQ(s.Dcb().fRtsControl, 1);
+    EXPECT_TRUE(s.Error());
+    EXPECT_TRUE(s.Active());
     s.WriteChar('x');
-    EXPECT_FALSE(s.Error);
+    EXPECT_FALSE(s.Error());
     EXPECT_EQ(far.ReceiveUntil("x"), "x");
     s.Close();
-    EXPECT_FALSE(s.Active);
+    EXPECT_FALSE(s.Active());
     EXPECT_TRUE(other.PortExists());
 }
 
 TEST_F(SerialFixture, MissingPortAndUnpluggedDevice) {
     TSerial none;
-    none.Port = 13;
+    none.SetPort(13);
     EXPECT_FALSE(none.PortExists());
     none.Open();
-    EXPECT_TRUE(none.Error);
+    EXPECT_TRUE(none.Error());
 
     TSerial s;
-    s.Port = 12;
+    s.SetPort(12);
     s.Open();
     s.Setup();
-    ASSERT_TRUE(s.Active);
+    ASSERT_TRUE(s.Active());
     pty.Stop();
     testutil::WaitFor([&] { return s.InQueueCount() < 0 || s.Lost(); }, 2000);
     EXPECT_TRUE(s.Lost());
     EXPECT_EQ(s.InQueueCount(), 0);
     s.WriteString("W904\r");
-    EXPECT_TRUE(s.Error);
+    EXPECT_TRUE(s.Error());
     s.Close();
     // Back again under the same name: it opens.
     ASSERT_TRUE(pty.Start());
     s.Open();
     s.Setup();
-    EXPECT_TRUE(s.Active);
+    EXPECT_TRUE(s.Active());
     EXPECT_FALSE(s.Lost());
 }
 

@@ -38,7 +38,7 @@ const QString SimProgram = QStringLiteral(KOVIN_BIN_DIR "/analyser-sim");
 // no reference), for one device type.
 void ResetInput(int deviceType) {
     ResetInputState();
-    DeviceType = deviceType;
+    DeviceType = DeviceTypeFromStored(deviceType);
     ResetSettingsToInitial();
 }
 

@@ -1,9 +1,9 @@
 // The Bluetooth LE USB adapter against the RN4020 simulator on a socat pty pair, found
 // the way the program finds it: a USB device 10C4:8B06 with serial 0001 in sysfs whose
 // tty has a COM number. The GPIO is the recording stand-in.
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 #include "acquisition/core/Settings.h"
-#include "acquisition/link/FormRs232Lib.h"
+#include "acquisition/link/CommandLink.h"
 #include "acquisition/link/InputState.h"
 #include "acquisition/link/Parsers.h"
 #include "platform/RecordingCp210xGpio.h"
@@ -45,8 +45,7 @@ struct DongleFixture : ::testing::Test {
         ttyPath = usb.Tty;
         ASSERT_FALSE(ttyPath.isEmpty());
         qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(Com).toLocal8Bit());
-        dongle.SysfsRoot = usb.SysfsRoot;
-        dongle.DevRoot = usb.DevRoot;
+        dongle.SetRoots(usb.SysfsRoot, usb.DevRoot);
         dongle.SetGpio(&gpio);
     }
     void TearDown() override {
@@ -70,9 +69,9 @@ struct DongleFixture : ::testing::Test {
     }
     // The program's start with a saved analyser, up to the connect.
     void OpenInCommandMode() {
-        ASSERT_TRUE(dongle.OpenDongle()) << dongle.LastError.toStdString();
-        EXPECT_EQ(dongle.Port, Com);
-        ASSERT_TRUE(dongle.RebootToCommandMode()) << dongle.LastError.toStdString();
+        ASSERT_TRUE(dongle.OpenDongle()) << dongle.LastError().toStdString();
+        EXPECT_EQ(dongle.Port(), Com);
+        ASSERT_TRUE(dongle.RebootToCommandMode()) << dongle.LastError().toStdString();
     }
     // The simulator prints what it heard asynchronously.
     bool Heard(const QStringList& commands) {
@@ -160,13 +159,13 @@ TEST_F(DongleFixture, ConnectedDataLinesReachTheParserClean) {
         dongle.ReadDataLine(line); // not connected yet
         EXPECT_EQ(line, "unchanged");
         ASSERT_TRUE(dongle.ConnectDevice(MacA));
-        EXPECT_TRUE(dongle.MldpConnected);
-        EXPECT_EQ(dongle.LastReply, "MLDP");
+        EXPECT_TRUE(dongle.MldpConnected());
+        EXPECT_EQ(dongle.LastReply(), "MLDP");
         EXPECT_TRUE(Heard({"V", "R,1", "E,0," + MacA, "I", ""}));
 
         ResetSettingsToInitial();
         MeasuredValues.Clear();
-        DeviceType = 9;
+        DeviceType = TDeviceType::VX2400;
         const QStringList expected = ExpectedLines(2);
         QStringList lines;
         ASSERT_TRUE(testutil::WaitFor(
@@ -213,8 +212,8 @@ TEST_F(DongleFixture, ConnectFailsOnAnyOtherReply) {
         StartSim(c.Args);
         OpenInCommandMode();
         EXPECT_FALSE(dongle.ConnectDevice(MacA));
-        EXPECT_EQ(dongle.LastReply, c.Reply);
-        EXPECT_FALSE(dongle.MldpConnected);
+        EXPECT_EQ(dongle.LastReply(), c.Reply);
+        EXPECT_FALSE(dongle.MldpConnected());
         dongle.CloseDongle();
         sim.kill();
         sim.waitForFinished(3000);
@@ -235,12 +234,12 @@ TEST_F(DongleFixture, CloseDonglePulsesRebootsAndCloses) {
                                     {C::WriteLatch, ttyPath, 0x0002, 0x0002},
                                     {C::WriteLatch, ttyPath, 0x0002, 0x0000}}));
     EXPECT_TRUE(Heard({"V", "R,1", "E,0," + MacB, "I", "", "R,1"}));
-    EXPECT_FALSE(dongle.Link->Serial->Active);
-    EXPECT_EQ(dongle.Link->GetState(), TFormRs232Lib::StateIdle);
-    EXPECT_TRUE(dongle.MldpConnected); // left as it was
+    EXPECT_FALSE(dongle.Link()->Serial->Active());
+    EXPECT_EQ(dongle.Link()->GetState(), TFormRs232Lib::StateIdle);
+    EXPECT_TRUE(dongle.MldpConnected()); // left as it was
     // The port is free again for the next open.
     ASSERT_TRUE(dongle.OpenDongle());
-    EXPECT_FALSE(dongle.MldpConnected);
+    EXPECT_FALSE(dongle.MldpConnected());
 }
 
 TEST_F(DongleFixture, CloseDongleClosesALinkThatTimedOut) {
@@ -251,13 +250,13 @@ TEST_F(DongleFixture, CloseDongleClosesALinkThatTimedOut) {
     sim.kill();
     sim.waitForFinished(3000);
     QString line;
-    for (int i = 0; i < 3 && dongle.Link->GetState() != TFormRs232Lib::StateError; ++i)
+    for (int i = 0; i < 3 && dongle.Link()->GetState() != TFormRs232Lib::StateError; ++i)
         dongle.ReadDataLine(line);
-    ASSERT_EQ(dongle.Link->GetState(), TFormRs232Lib::StateError);
+    ASSERT_EQ(dongle.Link()->GetState(), TFormRs232Lib::StateError);
     gpio.Calls.clear();
     dongle.CloseDongle();
     EXPECT_TRUE(gpio.Calls.isEmpty()); // no pulse, no reboot
-    EXPECT_FALSE(dongle.Link->Serial->Active);
+    EXPECT_FALSE(dongle.Link()->Serial->Active());
     EXPECT_TRUE(dongle.OpenDongle());
 }
 
@@ -266,17 +265,17 @@ TEST_F(DongleFixture, AbortEndsAScanWaitingForCommandMode) {
     ASSERT_TRUE(dongle.OpenDongle());
     // The version reply is in before the scan starts (the window reboots and pauses
     // first), so the scan's first command drops it.
-    ASSERT_TRUE(testutil::WaitFor([&] { return dongle.Link->Serial->InQueueCount() > 0; }));
+    ASSERT_TRUE(testutil::WaitFor([&] { return dongle.Link()->Serial->InQueueCount() > 0; }));
     // The Exit button's abort, once the module has been told to reboot.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (received.contains("R,1")) dongle.Link->RequestAbort();
+        if (received.contains("R,1")) dongle.Link()->RequestAbort();
     });
     poll.start(10);
     QStringList names, macs;
     EXPECT_EQ(dongle.ScanDevices(names, macs), 0);
-    EXPECT_TRUE(dongle.Link->AbortRequested());
-    EXPECT_TRUE(dongle.LastError.isEmpty()); // ended by the abort, not by the limit
+    EXPECT_TRUE(dongle.Link()->AbortRequested());
+    EXPECT_TRUE(dongle.LastError().isEmpty()); // ended by the abort, not by the limit
     dongle.CloseDongle();
     // Nothing more reached the module: no scan, no second reboot.
     EXPECT_TRUE(Heard({"V", "SF,2", "SR,9A000000", "R,1"}));
@@ -286,16 +285,16 @@ TEST_F(DongleFixture, SilentAdapterAtStartUpGivesUp) {
     StartSim({"--silent"});
     // The start-up order with a saved analyser.
     ASSERT_TRUE(dongle.OpenDongle());
-    EXPECT_TRUE(dongle.Link->PulseCp2103Gpio());
+    EXPECT_TRUE(dongle.Link()->PulseCp2103Gpio());
     EXPECT_FALSE(dongle.RebootToCommandMode());
     EXPECT_TRUE(
-        dongle.LastError.startsWith("The Bluetooth adapter does not answer (no CMD after the restart). "
-                                    "Please unplug the adapter and plug it in again."))
-        << dongle.LastError.toStdString();
-    EXPECT_TRUE(dongle.LastError.contains("udev rules"));
-    EXPECT_EQ(dongle.Link->GetState(), TFormRs232Lib::StateError);
+        dongle.LastError().startsWith("The Bluetooth adapter does not answer (no CMD after the restart). "
+                                      "Please unplug the adapter and plug it in again."))
+        << dongle.LastError().toStdString();
+    EXPECT_TRUE(dongle.LastError().contains("udev rules"));
+    EXPECT_EQ(dongle.Link()->GetState(), TFormRs232Lib::StateError);
     EXPECT_FALSE(dongle.ConnectDevice(MacA));
-    EXPECT_FALSE(dongle.MldpConnected);
+    EXPECT_FALSE(dongle.MldpConnected());
     EXPECT_TRUE(Heard({"V", "R,1", "E,0," + MacA}));
 }
 
@@ -307,9 +306,9 @@ TEST_F(DongleFixture, AdapterNotFoundOpensNoPortAndSaysWhatToDo) {
     for (const bool german : {true, false}) {
         German = german;
         EXPECT_FALSE(dongle.OpenDongle());
-        EXPECT_EQ(dongle.Port, 0);
+        EXPECT_EQ(dongle.Port(), 0);
         EXPECT_EQ(
-            dongle.LastError,
+            dongle.LastError(),
             german ? QStringLiteral("Bluetooth-LE-USB-Adapter (USB 10C4:8B06) nicht gefunden. Bitte stecken "
                                     "Sie den Adapter ein. Ist er eingesteckt, fehlen die udev-Regeln aus "
                                     "der README (resources/udev).")
@@ -321,7 +320,7 @@ TEST_F(DongleFixture, AdapterNotFoundOpensNoPortAndSaysWhatToDo) {
     QStringList names, macs;
     EXPECT_EQ(dongle.ScanDevices(names, macs), 0);
     EXPECT_FALSE(dongle.ConnectDevice(MacA));
-    EXPECT_FALSE(dongle.Link->Serial->Active);
+    EXPECT_FALSE(dongle.Link()->Serial->Active());
 }
 
 TEST_F(DongleFixture, OneLinkServesEveryOpen) {
@@ -335,7 +334,7 @@ TEST_F(DongleFixture, OneLinkServesEveryOpen) {
     testutil::WriteAll(dir.filePath("sys/bus/usb/devices/1-2/idProduct"), "8b06\n");
     StartSim({});
     dongle.OpenDongle();
-    dongle.Link->RequestAbort();
+    dongle.Link()->RequestAbort();
     OpenInCommandMode();
     EXPECT_TRUE(dongle.ConnectDevice(MacA));
     EXPECT_EQ(dongle.findChildren<TFormRs232Lib*>().size(), 1);

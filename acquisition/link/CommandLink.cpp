@@ -1,4 +1,4 @@
-#include "acquisition/link/FormRs232Lib.h"
+#include "acquisition/link/CommandLink.h"
 
 #include "platform/Codec.h"
 #include "platform/LibUsbCp210xGpio.h"
@@ -35,8 +35,8 @@ void TFormRs232Lib::WaitForEvent(bool wakeOnData) {
     connect(&Rs232Timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &TFormRs232Lib::abortRequested, &loop, &QEventLoop::quit);
     connect(this, &TFormRs232Lib::interrupted, &loop, &QEventLoop::quit);
-    if (wakeOnData && Serial->Handle)
-        connect(Serial->Handle, &QIODevice::readyRead, &loop, &QEventLoop::quit);
+    if (wakeOnData && Serial->Handle())
+        connect(Serial->Handle(), &QIODevice::readyRead, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -50,10 +50,10 @@ bool TFormRs232Lib::OpenLink(int Port, int Baud, const QString& Name) {
     InterfaceName = Name;
     LastError.clear();
     FState = StateReady;
-    if (Serial->Active) return true;
+    if (Serial->Active()) return true;
     const QString com = QStringLiteral("  Com:") + QString::number(Port);
-    Serial->Port = Port;
-    Serial->Baud = Baud;
+    Serial->SetPort(Port);
+    Serial->SetBaud(Baud);
     // No port found fails here rather than let the next command open whatever COM1 is.
     switch (OpenSerialPort(*Serial, Port, Baud)) {
     case TPortOpen::Opened:
@@ -94,8 +94,8 @@ void TFormRs232Lib::SendCommand(const QString& text) {
     FlushInput();
     RxBuffer.clear();
     LastChar = 0;
-    if (!Serial->Active) OpenLink(Serial->Port, Serial->Baud, InterfaceName);
-    if (!Serial->Active) {
+    if (!Serial->Active()) OpenLink(Serial->Port(), Serial->Baud(), InterfaceName);
+    if (!Serial->Active()) {
         FState = StateError;
         return;
     }
@@ -164,9 +164,9 @@ void TFormRs232Lib::Delay(int ticks) {
 }
 
 bool TFormRs232Lib::PulseCp2103Gpio() {
-    if (!Serial->Active) return false;
+    if (!Serial->Active()) return false;
     Cp210xGpio& gpio = FGpio ? *FGpio : LibUsbCp210xGpio::System();
-    const QString device = TSerial::DeviceForPort(Serial->Port);
+    const QString device = TSerial::DeviceForPort(Serial->Port());
     uint8_t part = 0;
     if (!gpio.GetPartNumber(device, part) || part != Cp2103PartNumber) return false;
     // GPIO line 1 high and straight back low.

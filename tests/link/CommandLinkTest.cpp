@@ -1,7 +1,7 @@
 // The command/response link on a socat pty pair, with the analyser's end played
 // byte by byte: what goes out, how reply lines are cut, time-outs, aborts, and the
 // GPIO pulse as the chip sees it.
-#include "acquisition/link/FormRs232Lib.h"
+#include "acquisition/link/CommandLink.h"
 #include "platform/RecordingCp210xGpio.h"
 #include "tests/support/TestUtil.h"
 
@@ -66,8 +66,8 @@ TEST_F(LinkFixture, OpenFailuresGiveStateEightAndTheirText) {
         l.SetState(TFormRs232Lib::StateReady);
         l.SendCommand("V");
         EXPECT_EQ(l.GetState(), TFormRs232Lib::StateError);
-        EXPECT_FALSE(l.Serial->Active);
-        EXPECT_EQ(l.Serial->Port, c.Port);
+        EXPECT_FALSE(l.Serial->Active());
+        EXPECT_EQ(l.Serial->Port(), c.Port);
     }
     // Silent: the text is kept, nothing is shown.
     QStringList shown;
@@ -89,9 +89,9 @@ TEST_F(LinkFixture, CommandsGoOutWithCrOnlyFromIdleOrReady) {
     // A closed link opens its port again for the next command.
     link.CloseLink();
     EXPECT_EQ(link.GetState(), TFormRs232Lib::StateIdle);
-    EXPECT_FALSE(link.Serial->Active);
+    EXPECT_FALSE(link.Serial->Active());
     link.SendCommand("V");
-    EXPECT_TRUE(link.Serial->Active);
+    EXPECT_TRUE(link.Serial->Active());
     EXPECT_EQ(far->ReceiveUntil("V\r"), "V\r");
 }
 

@@ -37,16 +37,20 @@ public:
     bool Lost() const;
 
     // The adapter's one link; none before the first OpenDongle, reused by every later one.
-    TFormRs232Lib* Link = nullptr;
-    int Port = 0;
-    bool MldpConnected = false;
-    QString LastReply;
+    TFormRs232Lib* Link() const { return FLink; }
+    // The adapter's COM number as found at the last OpenDongle; 0 when not found.
+    int Port() const { return FPort; }
+    // The module is in MLDP mode with an analyser.
+    bool MldpConnected() const { return FMldpConnected; }
+    const QString& LastReply() const { return FLastReply; }
     // Why the last operation failed, for the user; empty when nothing is to be told.
-    QString LastError;
+    const QString& LastError() const { return FLastError; }
 
-    // Where the adapter is looked for, and its GPIO (the system's unless set).
-    QString SysfsRoot = DefaultSysfsRoot();
-    QString DevRoot = DefaultDevRoot();
+    // Where the adapter is looked for (the system's unless set), and its GPIO.
+    void SetRoots(const QString& sysfsRoot, const QString& devRoot) {
+        FSysfsRoot = sysfsRoot;
+        FDevRoot = devRoot;
+    }
     void SetGpio(Cp210xGpio* gpio) { FGpio = gpio; }
 
 private:
@@ -55,5 +59,12 @@ private:
     // Sends "R,1" and reads until the module reports command mode, an abort, or the limit.
     bool AwaitCommandMode();
 
+    TFormRs232Lib* FLink = nullptr;
+    int FPort = 0;
+    bool FMldpConnected = false;
+    QString FLastReply;
+    QString FLastError;
+    QString FSysfsRoot = DefaultSysfsRoot();
+    QString FDevRoot = DefaultDevRoot();
     Cp210xGpio* FGpio = nullptr;
 };

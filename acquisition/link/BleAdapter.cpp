@@ -1,7 +1,7 @@
-#include "acquisition/link/FormDongle.h"
+#include "acquisition/link/BleAdapter.h"
 
 #include "acquisition/core/Settings.h"
-#include "acquisition/link/FormRs232Lib.h"
+#include "acquisition/link/CommandLink.h"
 #include "acquisition/link/Serial.h"
 #include "common/Helpers.h"
 
@@ -45,74 +45,74 @@ TFormDongle::TFormDongle(QObject* owner) : QObject(owner) {
 }
 
 void TFormDongle::Command(const QString& text) {
-    Link->SetState(TFormRs232Lib::StateReady);
-    Link->SendCommand(text);
+    FLink->SetState(TFormRs232Lib::StateReady);
+    FLink->SendCommand(text);
 }
 
 QString TFormDongle::Reply() {
     QString line;
-    Link->ReceiveLine(line);
+    FLink->ReceiveLine(line);
     return line;
 }
 
 bool TFormDongle::OpenDongle() {
-    MldpConnected = false;
-    LastError.clear();
+    FMldpConnected = false;
+    FLastError.clear();
     // One link for the adapter, taken anew at every open.
-    if (Link)
-        Link->Reset();
+    if (FLink)
+        FLink->Reset();
     else
-        Link = new TFormRs232Lib(this);
-    Link->SetState(TFormRs232Lib::StateIdle);
-    Link->Silent = true;
-    Link->SetGpio(FGpio);
-    Port = FindUsbComPort(AdapterVid, AdapterPid, AdapterSerial, SysfsRoot, DevRoot);
+        FLink = new TFormRs232Lib(this);
+    FLink->SetState(TFormRs232Lib::StateIdle);
+    FLink->Silent = true;
+    FLink->SetGpio(FGpio);
+    FPort = FindUsbComPort(AdapterVid, AdapterPid, AdapterSerial, FSysfsRoot, FDevRoot);
     // Without a port found the link opens nothing (and no later command opens COM1).
-    Link->OpenLink(Port, Baud, QString());
-    if (Link->GetState() != TFormRs232Lib::StateReady) {
-        LastError = Port == 0 ? missingText() : Link->LastError;
+    FLink->OpenLink(FPort, Baud, QString());
+    if (FLink->GetState() != TFormRs232Lib::StateReady) {
+        FLastError = FPort == 0 ? missingText() : FLink->LastError;
         return false;
     }
-    Link->SendCommand(QStringLiteral("V"));
-    Link->SetState(TFormRs232Lib::StateReady);
+    FLink->SendCommand(QStringLiteral("V"));
+    FLink->SetState(TFormRs232Lib::StateReady);
     return true;
 }
 
 bool TFormDongle::AwaitCommandMode() {
     Command(QStringLiteral("R,1"));
-    QString text = Link->ReadAvailable();
+    QString text = FLink->ReadAvailable();
     QElapsedTimer clock;
     clock.start();
     // The module answers within a second; one that never does must not hold the
     // program (at start-up nobody can reach the abort).
-    while (!text.endsWith(CommandModeTail) && !Link->AbortRequested()) {
+    while (!text.endsWith(CommandModeTail) && !FLink->AbortRequested()) {
         if (clock.elapsed() >= CommandModeLimitMs) {
-            Link->SetState(TFormRs232Lib::StateError);
-            LastError = noCommandModeText();
+            FLink->SetState(TFormRs232Lib::StateError);
+            FLastError = noCommandModeText();
             return false;
         }
         QCoreApplication::processEvents();
         QThread::msleep(RebootPollMs);
-        text += Link->ReadAvailable();
+        text += FLink->ReadAvailable();
     }
-    return !Link->AbortRequested();
+    return !FLink->AbortRequested();
 }
 
 bool TFormDongle::RebootToCommandMode() {
-    if (!Link || Link->GetState() == TFormRs232Lib::StateError) return true;
+    if (!FLink || FLink->GetState() == TFormRs232Lib::StateError) return true;
     return AwaitCommandMode();
 }
 
 int TFormDongle::ScanDevices(QStringList& names, QStringList& macs) {
-    if (!Link) return 0;
+    if (!FLink) return 0;
     Command(QStringLiteral("SF,2"));
     if (Reply() != Aok) return 0;
     Command(QStringLiteral("SR,9A000000"));
     if (Reply() != Aok) return 0;
     if (!AwaitCommandMode()) return 0;
     Command(QStringLiteral("F"));
-    Link->Delay(ScanTicks);
-    const QString text = Link->ReadAvailable() + QStringLiteral("E,");
+    FLink->Delay(ScanTicks);
+    const QString text = FLink->ReadAvailable() + QStringLiteral("E,");
     Command(QStringLiteral("X"));
     return ParseScanList(text, names, macs);
 }
@@ -140,42 +140,42 @@ int TFormDongle::ParseScanList(QString text, QStringList& names, QStringList& ma
 }
 
 bool TFormDongle::ConnectDevice(const QString& mac) {
-    if (!Link) return false;
+    if (!FLink) return false;
     Command(QStringLiteral("E,0,") + mac);
-    LastReply = Reply();
-    if (LastReply == Aok) {
+    FLastReply = Reply();
+    if (FLastReply == Aok) {
         QThread::msleep(ConnectPauseMs);
         Command(QStringLiteral("I"));
-        LastReply = Reply();
+        FLastReply = Reply();
     }
-    if (LastReply != QStringLiteral("MLDP")) return false;
+    if (FLastReply != QStringLiteral("MLDP")) return false;
     Command(QString());
-    MldpConnected = true;
+    FMldpConnected = true;
     return true;
 }
 
 void TFormDongle::ReadDataLine(QString& line) {
-    if (!MldpConnected || !Link) return;
+    if (!FMldpConnected || !FLink) return;
     line.clear();
-    Link->SetState(TFormRs232Lib::StateCommandSent);
-    Link->RxBuffer.clear();
+    FLink->SetState(TFormRs232Lib::StateCommandSent);
+    FLink->RxBuffer.clear();
     QString received;
-    Link->ReceiveLine(received);
+    FLink->ReceiveLine(received);
     // The LF of a CR LF line end, and any other control byte, is no part of a line.
     for (const QChar c : received)
         if (c.unicode() >= 32) line.append(c);
 }
 
 bool TFormDongle::Lost() const {
-    return Link && Link->Serial->Lost();
+    return FLink && FLink->Serial->Lost();
 }
 
 void TFormDongle::CloseDongle() {
-    if (!Link) return;
-    if (Link->GetState() < TFormRs232Lib::StateError) {
-        Link->PulseCp2103Gpio();
+    if (!FLink) return;
+    if (FLink->GetState() < TFormRs232Lib::StateError) {
+        FLink->PulseCp2103Gpio();
         RebootToCommandMode();
     }
     // Also after a time-out: a port left open could not be opened by the next OpenDongle.
-    Link->CloseLink();
+    FLink->CloseLink();
 }
