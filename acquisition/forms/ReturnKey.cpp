@@ -20,9 +20,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Polish:
-            // Before a dialog is first shown, its buttons are polished: none is
-            // auto-default, so only a button set as the default is ever pressed for another
-            // control.
+            // Every button is polished before its window first shows. None stays
+            // auto-default: from another control only a button set as the default is pressed.
             if (auto* b = qobject_cast<QPushButton*>(watched)) b->setAutoDefault(false);
             return false;
         case QEvent::KeyPress: {
