@@ -22,8 +22,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Memo1->setFixedSize(260, 110);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    // Not pressed by Return: only a dialog whose design says so has a default button.
-    OKButton->setAutoDefault(false);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     auto* column = new QVBoxLayout(this);
     column->addWidget(Memo1);

@@ -108,7 +108,6 @@ TFormEingang::TFormEingang(TInputLink& link, QWidget* parent) : QDialog(parent),
     auto button = [](QPushButton*& b, QWidget* box, const char* name, const QString& caption) {
         b = new QPushButton(caption, box);
         b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false); // Return presses no button of this window
         box->layout()->addWidget(b);
     };
     GroupUsb = new QGroupBox(QStringLiteral("USB"), top);
@@ -143,7 +142,6 @@ TFormEingang::TFormEingang(TInputLink& link, QWidget* parent) : QDialog(parent),
     BTSave->setObjectName(QStringLiteral("BTSave"));
     BTSave->setToolTip(QStringLiteral("Einstellung speichern"));
     BTSave->setEnabled(false);
-    BTSave->setAutoDefault(false);
     topLayout->addWidget(BTSave, 0, Qt::AlignTop);
 
     Memo1 = new QPlainTextEdit(this);

@@ -152,8 +152,10 @@ TFormKonfig::TFormKonfig(QWidget* parent) : QDialog(parent) {
 
 void TFormKonfig::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     FormShow();
+    // Centred at the size of its translated texts: an English dialog is narrower.
+    layout()->activate();
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 void TFormKonfig::FormShow() {

@@ -27,7 +27,6 @@ TFormTCP::TFormTCP(TInputLink& input, QWidget* parent)
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, int row, int column) {
         b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false); // Return presses no button of the console
         buttons->addWidget(b, row, column);
     };
     button(btnconnect, "btnconnect", QStringLiteral("Connect"), 0, 0);

@@ -3,6 +3,7 @@
 #include "acquisition/forms/DialogPopups.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/IconResources.h"
+#include "acquisition/forms/ReturnKey.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -35,6 +36,7 @@ TKovinApplication::TKovinApplication(int& argc, char** argv) : QApplication(argc
     setStyle(new KovinStyle(style()->name()));
     setWindowIcon(ProgramIcon());
     InstallDialogPopupGuard();
+    InstallReturnKeyRule();
 }
 
 namespace {

@@ -13,14 +13,28 @@
 
 namespace {
 
-TEST(Guard, MessageByExactLocaleText) {
-    EXPECT_EQ(AlreadyRunningText("00000407"),
-              QStringLiteral("Programm läuft schon auf diesem Arbeitsplatz!"));
-    EXPECT_EQ(AlreadyRunningText("00000409"), "Program is already running!");
-    EXPECT_EQ(AlreadyRunningText("00000410"), QStringLiteral("Programma già che funziona!"));
-    EXPECT_EQ(AlreadyRunningText("0000041D"), "Program is already running!");
+// The user's locale, the Windows locale text it maps to, and the message of a second copy.
+const struct {
+    const char* Posix;
+    const char* Windows;
+    const char* Message;
+} Locales[] = {{"de_DE.UTF-8", "00000407", "Programm läuft schon auf diesem Arbeitsplatz!"},
+               {"de_AT", "00000407", "Programm läuft schon auf diesem Arbeitsplatz!"},
+               {"en_US.UTF-8", "00000409", "Program is already running!"},
+               {"it_IT@euro", "00000410", "Programma già che funziona!"},
+               {"sv_SE", "0000041D", "Program is already running!"},
+               {"en_GB.UTF-8", "", "Program already running!"},
+               {"fr_FR", "", "Program already running!"},
+               {"C", "", "Program already running!"},
+               {"", "", "Program already running!"}};
+
+TEST(Guard, MessageByLocale) {
+    for (const auto& c : Locales) {
+        EXPECT_EQ(WindowsLocaleText(c.Posix), QString(c.Windows)) << c.Posix;
+        EXPECT_EQ(AlreadyRunningText(c.Windows), QString::fromUtf8(c.Message)) << c.Posix;
+    }
+    // The text is compared exactly, as the system writes it.
     EXPECT_EQ(AlreadyRunningText("0000041d"), "Program already running!");
-    EXPECT_EQ(AlreadyRunningText(""), "Program already running!");
 }
 
 // Real copies of the program in a folder of their own.
@@ -75,26 +89,18 @@ struct TwoCopies : ::testing::Test {
 TEST_F(TwoCopies, SecondCopyShowsOneMessageAndEndsWithZero) {
     const QString exe = install("kovin");
     QProcess* first = startHolder(exe);
-    const struct {
-        const char* lang;
-        const char* message;
-    } cases[] = {{"de_DE.UTF-8", "Programm läuft schon auf diesem Arbeitsplatz!"},
-                 {"en_US.UTF-8", "Program is already running!"},
-                 {"it_IT.UTF-8", "Programma già che funziona!"},
-                 {"sv_SE.UTF-8", "Program is already running!"},
-                 {"en_GB.UTF-8", "Program already running!"}};
-    for (const auto& c : cases) {
+    for (const auto& c : Locales) {
         QProcess second;
-        second.setProcessEnvironment(env(c.lang));
+        second.setProcessEnvironment(env(c.Posix));
         second.start(exe, {});
-        ASSERT_TRUE(second.waitForFinished(15000)) << c.lang;
+        ASSERT_TRUE(second.waitForFinished(15000)) << c.Posix;
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0);
         // The offscreen platform itself remarks on the box; anything else is ours.
         QStringList lines =
             QString::fromLocal8Bit(second.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
         lines.removeIf([](const QString& l) { return l.startsWith("This plugin does not support"); });
-        EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.message)}) << c.lang;
+        EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.Message)}) << c.Posix;
     }
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_FALSE(QFile::exists(prog.filePath("Kovin.ini"))); // nothing was written by anyone

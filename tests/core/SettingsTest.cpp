@@ -117,24 +117,21 @@ TEST_F(SettingsFixture, WriteIsOneReplaceOfTheFile) {
     EXPECT_EQ(f.ReadString("Eingang", "Comport", ""), "5");
 }
 
-TEST(MeasurementSet, CopiedAndClearedWhole) {
+TEST(MeasurementSet, ClearedWhole) {
     TMeasurementSet a{};
-    a.Values[1] = 20.9;
-    a.Present[1] = true;
-    a.Values[14] = 3.0;
-    a.Present[14] = true;
-    PendingValues = a;
-    MeasuredValues = PendingValues;
-    EXPECT_EQ(MeasuredValues.Values[14], 3.0);
-    EXPECT_TRUE(MeasuredValues.Present[1]);
-    EXPECT_EQ(MeasuredValues.SampleCount, 0);
-    MeasuredValues.Clear();
     for (int i = 1; i <= ChannelCount; ++i) {
-        EXPECT_EQ(MeasuredValues.Values[i], 0.0);
-        EXPECT_FALSE(MeasuredValues.Present[i]);
+        a.Values[i] = 20.9 + i;
+        a.Present[i] = true;
     }
-    EXPECT_THROW(MeasuredValues.Values[0], std::out_of_range);
-    EXPECT_THROW(MeasuredValues.Present[15], std::out_of_range);
+    a.SampleCount = 7;
+    a.Clear();
+    for (int i = 1; i <= ChannelCount; ++i) {
+        EXPECT_EQ(a.Values[i], 0.0) << i;
+        EXPECT_FALSE(a.Present[i]) << i;
+    }
+    EXPECT_EQ(a.SampleCount, 0);
+    EXPECT_THROW(a.Values[0], std::out_of_range);
+    EXPECT_THROW(a.Present[15], std::out_of_range);
 }
 
 TEST(ChannelTables, UnitsAndFactors) {

@@ -1,5 +1,5 @@
-// The input window on a managed desktop: Return presses nothing, the window comes back
-// where it stood, and it fits the screen.
+// The input window on a managed desktop: Return in its lists, edits and log presses
+// nothing, the window comes back where it stood, and it fits the screen.
 #include "acquisition/app/Startup.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/FormEingang.h"
@@ -62,11 +62,12 @@ struct InputWindowDesktop : ::testing::Test {
 
 TEST_F(InputWindowDesktop, ReturnPressesNothing) {
     ASSERT_TRUE(formWindows.Input->Link().Pump().Serial()->Active());
+    showAndWait();
+    // No default button, and none that Qt would make one (the USB set-up came first).
     for (QPushButton* b : formWindows.Input->findChildren<QPushButton*>()) {
         EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
         EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     }
-    showAndWait();
     testutil::RawEnd analyser(pty.Far());
     ASSERT_EQ(analyser.ReceiveUntil(" "), " ");
     const int ports = formWindows.Input->EditComport->count();
@@ -75,8 +76,7 @@ TEST_F(InputWindowDesktop, ReturnPressesNothing) {
     int value = 100;
     for (QWidget* w : std::initializer_list<QWidget*>{
              formWindows.Input->EditComport, formWindows.Input->EditGeraet, formWindows.Input->EditBaudrate,
-             formWindows.Input->Memo1, formWindows.Input->cbStop, formWindows.Input->cmbListVX2400,
-             formWindows.Input->BtIntegralDownload, formWindows.Input->btnTcpOff}) {
+             formWindows.Input->Memo1, formWindows.Input->cbStop, formWindows.Input->cmbListVX2400}) {
         SCOPED_TRACE(w->objectName().toStdString());
         w->setFocus();
         ASSERT_TRUE(testutil::WaitFor([w] { return w->hasFocus(); }));

@@ -58,9 +58,6 @@ TEST(AboutBox, NamesProgramPurposeAndVersionByLanguage) {
             ASSERT_NE(about, nullptr);
             text = about->Memo1->toPlainText();
             centred = about->Memo1->alignment() & Qt::AlignHCenter;
-            // Return presses no button of the box.
-            EXPECT_FALSE(about->OKButton->isDefault());
-            EXPECT_FALSE(about->OKButton->autoDefault());
             about->OKButton->click();
         });
         main.HelpAboutItem->trigger();

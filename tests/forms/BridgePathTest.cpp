@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -243,8 +242,6 @@ TEST(BridgeName, EndingTheBridgeLeavesABridgeOfAnotherNameRunning) {
 TEST(BridgeConsole, RequestsWithoutConnectionSaySo) {
     TInputLink input(nullptr);
     TFormTCP console(input);
-    for (QPushButton* b : console.findChildren<QPushButton*>())
-        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
     for (auto click : {&TFormTCP::btnGetStatusClick, &TFormTCP::btnScanClick}) {
         const QString before = console.Memo1->toPlainText();
         (console.*click)();

@@ -12,6 +12,7 @@
 #include "acquisition/forms/FormKonfig.h"
 #include "acquisition/forms/Formlang.h"
 #include "acquisition/forms/FormMain.h"
+#include "acquisition/forms/FormProfildialog.h"
 #include "acquisition/forms/FormProfile.h"
 #include "acquisition/forms/FormVariables.h"
 #include "acquisition/forms/TableWindow.h"
@@ -495,6 +496,11 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     auto* tableGrid = others[2]->findChild<QTableView*>(QStringLiteral("DBGrid"));
     ASSERT_NE(tableGrid, nullptr);
     EXPECT_EQ(tableGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("TIME"));
+    // The reference O2 column keeps its field name in English too.
+    EXPECT_EQ(tableGrid->model()->headerData(17, Qt::Horizontal).toString(), QStringLiteral("BEZUGO2"));
+    // One spelling: the profile grid's colour column as the entry dialog's label.
+    const TFormProfildialog entry;
+    EXPECT_EQ(profileGrid->model()->headerData(5, Qt::Horizontal).toString(), entry.LabelFarbe->text());
 
     main->Sprache1->actions().last()->trigger(); // "German"
     EXPECT_EQ(IniFile(SettingsFileName()).ReadString("Main", "Languagefile", ""), "German.lng");

@@ -78,23 +78,6 @@ TEST(FileLookup, FindsProgramFilesWithoutCase) {
     EXPECT_EQ(FindFileNoCase(folder, "Kovin.ini"), folder + "Kovin.ini");
 }
 
-TEST(InstanceGuard, LocaleMapping) {
-    const struct {
-        const char* posix;
-        const char* windows;
-    } cases[] = {{"de_DE.UTF-8", "00000407"},
-                 {"de_AT", "00000407"},
-                 {"en_US.UTF-8", "00000409"},
-                 {"it_IT@euro", "00000410"},
-                 {"sv_SE", "0000041D"},
-                 {"en_GB.UTF-8", ""},
-                 {"C", ""},
-                 {"", ""},
-                 {"fr_FR", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(WindowsLocaleText(c.posix), QString(c.windows)) << c.posix;
-}
-
 TEST(InstanceGuard, OneHolderPerName) {
     InstanceLock a, b, c;
     EXPECT_TRUE(a.Acquire("kovin-test-guard"));
