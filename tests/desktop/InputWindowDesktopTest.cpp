@@ -46,10 +46,12 @@ struct InputWindowDesktop : ::testing::Test {
         ResetInputState();
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
         images = std::make_unique<TFormGlobal>(nullptr);
+        FormGlobal = images.get();
         form = std::make_unique<TFormEingang>();
     }
     void TearDown() override {
         form.reset();
+        FormGlobal = nullptr;
         images.reset();
     }
     void showAndWait() {

@@ -5,6 +5,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
 
+#include "tests/support/FormVariable.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,7 @@ TEST_F(InputWindow, StatusTellsThePortAlsoAfterTranslation) {
                        "[Main]\r\nLanguagefile=GERMAN.LNG\r\n[Eingang]\r\nComport=-1\r\nGeraet=3\r\n");
     LanguageLoaded = false;
     auto lang = std::make_unique<TFormlang>();
+    const testutil::FormVariable langVariable(Formlang, lang.get());
     lang->CommandLine.clear();
     create();
     // Shown, hidden and shown again: the language file is applied at each showing.
