@@ -75,7 +75,7 @@ TTableRecorder::TWriteResult TTableRecorder::FinishInterval(const QDateTime& Now
         // Numbering stays gapless and the limit counts only records that exist.
         FRecordNo = recordNo;
         if (FTable.Active()) FTable.Cancel();
-        LastError = e.Message;
+        FLastError = e.Message;
         return TWriteResult::Failed;
     }
     NextInterval();

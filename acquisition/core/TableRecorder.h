@@ -34,10 +34,18 @@ public:
     // Ends a completed interval: writes its record (unless OnlyWhenBurning and no sample
     // had the burner on) and begins the next one. Failed: nothing reached the table,
     // the numbering is where it was and the interval goes on, so the next tick tries
-    // again; LastError holds the engine's message.
+    // again; LastError gives the engine's message.
     TWriteResult FinishInterval(const QDateTime& Now, int TableLevel, bool OnlyWhenBurning);
-    QString LastError;
+    QString LastError() const { return FLastError; }
 
+    int IntervalSec() const { return FIntervalSec; }
+    int RecordNo() const { return FRecordNo; }
+
+private:
+    void NextInterval();
+    void WriteRecord(const QDateTime& Now, int TableLevel);
+
+    TDbfTable& FTable;
     int FIntervalSec = 60;
     int FTickCount = 0; // seconds counted in the current interval
     int FRecordNo = 0;  // the last NUMMER written or found
@@ -46,10 +54,5 @@ public:
     TMeasurementSet FAccumulator{};
     bool FBurnerOn = false; // a sample of the interval had O2 below ActivityO2
     int FMaxRecords = 0;    // highest NUMMER to record; 0: no limit
-
-private:
-    void NextInterval();
-    void WriteRecord(const QDateTime& Now, int TableLevel);
-
-    TDbfTable& FTable;
+    QString FLastError;
 };

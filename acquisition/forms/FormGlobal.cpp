@@ -50,12 +50,7 @@ QIcon TImageList::Icon(int index) const {
 
 TFormGlobal::TFormGlobal(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("FormGlobal"));
-    FormGlobal = this;
     Toolimages = new TImageList(this);
-}
-
-TFormGlobal::~TFormGlobal() {
-    if (FormGlobal == this) FormGlobal = nullptr;
 }
 
 QIcon ToolIcon(int index) {

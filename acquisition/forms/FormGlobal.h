@@ -20,7 +20,6 @@ class TFormGlobal : public QObject {
     Q_OBJECT
 public:
     explicit TFormGlobal(QObject* parent = nullptr);
-    ~TFormGlobal() override;
     TImageList* Toolimages;
 };
 

@@ -36,7 +36,6 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int x, int y) {
 } // namespace
 
 TFormMail::TFormMail(QWidget* parent) : QDialog(parent) {
-    FormMail = this;
     setObjectName(QStringLiteral("FormMail"));
     setWindowTitle(QStringLiteral("Mail Assistent"));
 
@@ -97,10 +96,6 @@ TFormMail::TFormMail(QWidget* parent) : QDialog(parent) {
     Panel1->installEventFilter(this);
     connect(RxSpExit, &QToolButton::clicked, this, &TFormMail::RxSpExitClick);
     connect(BtSenden, &QToolButton::clicked, this, &TFormMail::BtSendenClick);
-}
-
-TFormMail::~TFormMail() {
-    if (FormMail == this) FormMail = nullptr;
 }
 
 bool TFormMail::eventFilter(QObject* watched, QEvent* event) {

@@ -16,7 +16,6 @@ class TFormMail : public QDialog {
     Q_OBJECT
 public:
     explicit TFormMail(QWidget* parent = nullptr);
-    ~TFormMail() override;
 
     // Sends what the form holds: the subject, the text with CR LF after every line,
     // the sender and "SMTP:" with the recipient. Returns the send code.

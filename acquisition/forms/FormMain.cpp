@@ -78,7 +78,6 @@ protected:
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
-    FormMain = this;
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("K O V I N"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -192,7 +191,6 @@ TFormMain::~TFormMain() {
     // FormDestroy: the hook goes first, so no update runs on a half-destroyed window.
     disconnect(qApp, &QApplication::focusChanged, this, &TFormMain::UpdateMenuItems);
     disconnect(MdiArea, nullptr, this, nullptr);
-    if (FormMain == this) FormMain = nullptr;
 }
 
 QToolButton* TFormMain::toolButton(const char* name, const QString& caption, const QString& hint,

@@ -124,7 +124,6 @@ TFormPrint::TFormPrint(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       Engine(*this) {
-    FormPrint = this;
     setObjectName(QStringLiteral("FormPrint"));
     setWindowTitle(Engine.Caption());
 
@@ -159,7 +158,6 @@ TFormPrint::TFormPrint(QWidget* parent)
 TFormPrint::~TFormPrint() {
     for (QWidget* w : findChildren<QWidget*>())
         w->removeEventFilter(this);
-    if (FormPrint == this) FormPrint = nullptr;
 }
 
 void TFormPrint::buildToolBar() {

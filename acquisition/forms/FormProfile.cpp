@@ -93,7 +93,6 @@ void fitGridColumns(QTableView* Grid, bool Initial = false) {
 } // namespace
 
 TFormProfile::TFormProfile(QWidget* parent) : QDialog(parent) {
-    FormProfile = this;
     setObjectName(QStringLiteral("FormProfile"));
     setWindowTitle(QStringLiteral("Profilverwaltung"));
     T = new TStrHolder(this, QStringLiteral("T"),
@@ -263,7 +262,6 @@ void TFormProfile::fitColumnsAtFirstShowing() {
 
 TFormProfile::~TFormProfile() {
     FormStorage1->FormDestroying();
-    if (FormProfile == this) FormProfile = nullptr;
 }
 
 bool TFormProfile::TableOpen() const {

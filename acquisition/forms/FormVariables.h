@@ -1,6 +1,8 @@
 #pragma once
-// The program's global form variables and window flags, in one place. Each form sets
-// its variable when it is created and clears it when it goes.
+// The program's global form variables and window flags, in one place. The start-up sets
+// the variables of the forms it makes and clears them as it frees them; the table,
+// chart and live value windows, the boxes, the mail form and the profile entry dialog
+// set theirs while they exist.
 class TFormDialogs;
 class TFormDiagramm;
 class TFormEingang;

@@ -80,11 +80,6 @@ TFormlang::TFormlang(QWidget* parent) : QMainWindow(parent) {
     connect(Ende1, &QAction::triggered, this, &TFormlang::Ende1Click);
     connect(MnUpdate, &QAction::triggered, this, &TFormlang::MnUpdateClick);
     connect(Eintraglschen1, &QAction::triggered, this, &TFormlang::Eintraglschen1Click);
-    Formlang = this;
-}
-
-TFormlang::~TFormlang() {
-    if (Formlang == this) Formlang = nullptr;
 }
 
 void TFormlang::refreshList() {

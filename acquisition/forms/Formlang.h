@@ -27,7 +27,6 @@ class TFormlang : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormlang(QWidget* parent = nullptr);
-    ~TFormlang() override;
 
     QListWidget* FormList;
     QSplitter* Splitter1;

@@ -3,10 +3,11 @@
 #include "acquisition/forms/FormPrint.h"
 
 namespace {
-// The start-up creates the window before any producer runs; a producer called without
-// it (a test, a tool) still gets a window rather than losing its report.
+// The report window is made at the start-up, wired to the mail layer, before any
+// producer can run. A call without it is a fault of the caller: a window made here
+// would mail nothing.
 TFormPrint& reportWindow() {
-    if (!FormPrint) new TFormPrint(nullptr);
+    if (!FormPrint) qFatal("The report interface was called before the report window exists");
     return *FormPrint;
 }
 } // namespace

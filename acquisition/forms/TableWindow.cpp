@@ -325,7 +325,7 @@ void TFormdaten::BtStartClick() {
     Shape1->SetColor(ShapeRed);
     BtStart->setText(QStringLiteral("STOP"));
     BtStart->setToolTip(T->Strings.at(1));
-    int interval = Recorder.FIntervalSec;
+    int interval = Recorder.IntervalSec();
     const int entry = EditIntervall->currentIndex();
     if (entry >= 0 && entry < int(std::size(IntervalSeconds))) interval = IntervalSeconds[entry];
     setWindowTitle(FTableName + T->Strings.at(2) + EditIntervall->currentText() + u']');
@@ -386,7 +386,7 @@ void TFormdaten::Timer1Timer() {
         // Once, not every second: the next ticks retry without a word until one succeeds.
         if (!FWriteErrorShown) {
             FWriteErrorShown = true;
-            ShowError(Recorder.LastError);
+            ShowError(Recorder.LastError());
         }
         break;
     case TTableRecorder::TWriteResult::Skipped:

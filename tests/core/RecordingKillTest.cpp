@@ -45,11 +45,11 @@ TEST(RecordingChild, DISABLED_RecordsUntilKilled) {
     recorder.Start(1, 0);
     const QDateTime start(QDate(2024, 3, 1), QTime(8, 0, 0));
     for (int i = 0; i < 100000; ++i) { // a safety stop if nobody kills it
-        recorder.AddSample(SampleOf(recorder.FRecordNo + 1));
-        ASSERT_EQ(recorder.FinishInterval(start.addSecs(recorder.FRecordNo + 1), 4, false),
+        recorder.AddSample(SampleOf(recorder.RecordNo() + 1));
+        ASSERT_EQ(recorder.FinishInterval(start.addSecs(recorder.RecordNo() + 1), 4, false),
                   TTableRecorder::TWriteResult::Written)
-            << recorder.LastError.toStdString();
-        std::printf("%d\n", recorder.FRecordNo);
+            << recorder.LastError().toStdString();
+        std::printf("%d\n", recorder.RecordNo());
         std::fflush(stdout);
     }
 }

@@ -64,11 +64,15 @@ protected:
         writeMeasurements();
 
         Main = std::make_unique<TFormMain>();
+        FormMain = Main.get();
         Global = std::make_unique<TFormGlobal>();
+        FormGlobal = Global.get();
         Main->LinkToolImages();
         Lang = std::make_unique<TFormlang>();
+        Formlang = Lang.get();
         Lang->CommandLine.clear();
         Profiles = std::make_unique<TFormProfile>();
+        FormProfile = Profiles.get();
         ReadSettings();
         Main->showMaximized();
         ASSERT_TRUE(desk::WaitForActive(Main.get()));
@@ -76,12 +80,12 @@ protected:
     void TearDown() override {
         delete Chart.data();
         delete Table.data();
+        ResetFormVariables();
         Profiles.reset();
         Lang.reset();
         Global.reset();
         Main.reset();
         QDir::setCurrent(OldCwd);
-        ResetFormVariables();
         ResetSettingsToInitial();
     }
 

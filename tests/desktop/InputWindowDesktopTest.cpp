@@ -47,10 +47,12 @@ struct InputWindowDesktop : ::testing::Test {
         ResetInputState();
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
         images = std::make_unique<TFormGlobal>(nullptr);
+        FormGlobal = images.get();
         formWindows = CreateInputWindows(nullptr);
     }
     void TearDown() override {
         formWindows = {};
+        FormGlobal = nullptr;
         images.reset();
     }
     void showAndWait() {

@@ -3,22 +3,12 @@
 // temporary place (also the working folder, where the language and terms files are
 // looked for), its forms made in the order the program makes them, the main window
 // shown maximised.
-#include "acquisition/app/Startup.h"
+#include "acquisition/app/ProgramForms.h"
 #include "acquisition/core/Settings.h"
-#include "acquisition/forms/Dialogs.h"
-#include "acquisition/forms/FormEingang.h"
-#include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/Formlang.h"
-#include "acquisition/forms/FormMail.h"
 #include "acquisition/forms/FormMain.h"
 #include "acquisition/forms/FormPrint.h"
-#include "acquisition/forms/FormProfildialog.h"
-#include "acquisition/forms/FormProfile.h"
-#include "acquisition/forms/FormTCP.h"
-#include "acquisition/forms/MailAssistant.h"
 #include "acquisition/forms/TableWindow.h"
-#include "acquisition/link/BleAdapter.h"
-#include "acquisition/link/InputState.h"
 #include "platform/dbf/DbfTable.h"
 
 #include "tests/support/Desktop.h"
@@ -31,19 +21,17 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <vector>
+#include <memory>
 
 class ProgramOnDesktop : public ::testing::Test {
 protected:
     QTemporaryDir Prog, Data;
     testutil::PtyPair Pty;
     QString OldDir;
-    std::vector<QPointer<QWidget>> Forms;
-    TInputWindows Input;
+    std::unique_ptr<TProgramForms> Forms;
 
     void SetUp() override {
         ASSERT_TRUE(testutil::desktop::Active()) << "needs the test desktop";
@@ -60,22 +48,7 @@ protected:
         testutil::WriteAll(Prog.filePath(QStringLiteral("Kovin.ini")),
                            "[Main]\r\nLanguagefile=German.lng\r\n[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
 
-        // Kept here as main keeps them: a box or an edit may point the global at a form
-        // of its own and clear it afterwards.
-        Forms.push_back(new TFormMain);
-        FormDongle = new TFormDongle(qApp);
-        new TFormGlobal(qApp);
-        FormMain->LinkToolImages();
-        Forms.push_back(new TFormProfile(nullptr));
-        Forms.push_back(new TFormPrint(nullptr));
-        FormPrint->SetMailAssistant(MailAssistant);
-        Forms.push_back(new TFormlang(nullptr));
-        Forms.push_back(new TFormMail(nullptr));
-        FormProfildialog = new TFormProfildialog(nullptr);
-        Forms.push_back(FormProfildialog);
-        FormDialogs = new TFormDialogs(nullptr);
-        Forms.push_back(FormDialogs);
-        Input = CreateInputWindows(nullptr);
+        Forms = CreateProgramForms();
         ReadSettings();
         DataPath = Data.path() + QStringLiteral("/");
     }
@@ -85,11 +58,7 @@ protected:
             if (w->isVisible() && w->isModal()) w->hide();
         if (FormMain) FormMain->MdiArea->closeAllSubWindows();
         QCoreApplication::processEvents();
-        // In the reverse order of their creation, as the program ends.
-        Input = {};
-        for (auto it = Forms.rbegin(); it != Forms.rend(); ++it)
-            delete it->data();
-        Forms.clear();
+        Forms.reset(); // in the reverse order of their creation, as the program ends
         QDir::setCurrent(OldDir);
     }
 

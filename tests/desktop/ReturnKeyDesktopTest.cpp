@@ -6,8 +6,10 @@
 
 #include "acquisition/forms/AboutBox.h"
 #include "acquisition/forms/CurrencyEdit.h"
+#include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormKonfig.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 

@@ -7,13 +7,19 @@
 #include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormDiagramm.h"
 #include "acquisition/forms/FormDisclaim.h"
+#include "acquisition/forms/FormEingang.h"
 #include "acquisition/forms/FormKonfig.h"
+#include "acquisition/forms/FormMail.h"
+#include "acquisition/forms/FormProfildialog.h"
+#include "acquisition/forms/FormProfile.h"
+#include "acquisition/forms/FormTCP.h"
 
 #include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
 
 #include <functional>
+#include <vector>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "acquisition/forms/AboutBox.h"
 #include "acquisition/forms/FormDisclaim.h"
 #include "acquisition/forms/FormMain.h"
+#include "tests/support/FormVariable.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ protected:
 
 TEST(AboutBox, NamesProgramPurposeAndVersionByLanguage) {
     TFormMain main;
+    const testutil::FormVariable mainVariable(FormMain, &main);
     for (const bool german : {true, false}) {
         SCOPED_TRACE(german);
         German = german;
@@ -93,6 +95,7 @@ TEST_F(TermsTest, OneListLinePerLineOfTheFileOfTheLanguage) {
 TEST_F(TermsTest, ShippedFilesInTheProgramFolder) {
     ASSERT_TRUE(QDir::setCurrent(KOVIN_BIN_DIR));
     TFormMain main;
+    const testutil::FormVariable mainVariable(FormMain, &main);
     for (const bool german : {true, false}) {
         SCOPED_TRACE(german);
         German = german;

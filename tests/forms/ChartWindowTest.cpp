@@ -11,6 +11,7 @@
 #include "acquisition/reports/ChartData.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/IniFile.h"
+#include "tests/support/FormVariable.h"
 #include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"
 
@@ -142,6 +143,7 @@ protected:
 
 TEST_F(ChartWindowTest, OpensOnceFromTheMainWindowAndClosesWithTheTable) {
     TFormMain main;
+    const testutil::FormVariable mainVariable(FormMain, &main);
     auto* table = new TFormdaten(nullptr);
     TableWindow = table;
     QMdiSubWindow* tableSub = main.MdiArea->addSubWindow(table);
@@ -352,6 +354,7 @@ TEST_F(ChartWindowTest, RecordsAppendedWhileRecordingShowAtTheNextRedraw) {
 
 TEST_F(ChartWindowTest, PrintButtonPrintsThePageShown) {
     Print = new TFormPrint(nullptr);
+    FormPrint = Print;
     OpenChart();
     Chart->Timer1->stop();
     Choose("B", 1);

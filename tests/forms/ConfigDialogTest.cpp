@@ -8,6 +8,7 @@
 #include "acquisition/forms/TableWindow.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/IniFile.h"
+#include "tests/support/FormVariable.h"
 #include "tests/support/TestUtil.h"
 #include "tools/maketables/TableLayouts.h"
 
@@ -198,6 +199,7 @@ TEST_F(ConfigDialogTest, SettingsFileThatCannotBeWrittenIsReportedAndTheValuesSt
 
 TEST_F(ConfigDialogTest, RefusedWhileAnotherWindowIsShown) {
     TFormMain main;
+    const testutil::FormVariable mainVariable(FormMain, &main);
     const QString table = Prog.filePath("KESSEL.DBF");
     TDbfTable::Create(table, tablelayouts::MeasurementFields());
     main.show();

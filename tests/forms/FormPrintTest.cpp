@@ -65,11 +65,11 @@ class FormPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Form = new TFormPrint(nullptr);
-        ASSERT_EQ(FormPrint, Form);
+        FormPrint = Form;
     }
     void TearDown() override {
+        FormPrint = nullptr;
         delete Form;
-        EXPECT_EQ(FormPrint, nullptr);
     }
     void Report(const QStringList& lines) {
         ResetReport();
@@ -454,14 +454,14 @@ TEST_F(FormPrintTest, PrinterSetupDialogThenNewPreviewSize) {
     EXPECT_EQ(Form->Image1->size(), QSize(800, 1129));
 }
 
-TEST(ReportInterface, ProducerCallsWithoutAWindowGetOne) {
+// The report window exists from the start-up on; a window made on demand would lack the
+// mail layer, so a producer called without it is stopped at once.
+TEST(ReportInterfaceDeathTest, ProducerCallsWithoutTheWindowAreAFault) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(FormPrint, nullptr);
-    ResetReport();
-    ASSERT_NE(FormPrint, nullptr);
-    AddPrintCommand(QStringLiteral("T+a"));
-    EXPECT_EQ(FormPrint->Engine.Page(0).last(), QStringLiteral("T+a"));
-    EXPECT_FALSE(FormPrint->isVisible());
-    delete FormPrint;
+    EXPECT_DEATH(ResetReport(), "before the report window exists");
+    EXPECT_DEATH(AddPrintCommand(QStringLiteral("T+a")), "before the report window exists");
+    EXPECT_DEATH(ShowReport(), "before the report window exists");
     EXPECT_EQ(FormPrint, nullptr);
 }
 

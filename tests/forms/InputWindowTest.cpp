@@ -6,6 +6,7 @@
 #include "acquisition/link/Serial.h"
 #include "platform/IniFile.h"
 
+#include "tests/support/FormVariable.h"
 #include "tests/support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,7 @@ TEST_F(InputWindow, StatusTellsThePortAlsoAfterTranslation) {
                        "[Main]\r\nLanguagefile=GERMAN.LNG\r\n[Eingang]\r\nComport=-1\r\nGeraet=3\r\n");
     LanguageLoaded = false;
     auto lang = std::make_unique<TFormlang>();
+    const testutil::FormVariable langVariable(Formlang, lang.get());
     lang->CommandLine.clear();
     create();
     // Shown, hidden and shown again: the language file is applied at each showing.

@@ -163,9 +163,11 @@ struct Manager : ::testing::Test {
         ResetFormVariables();
         QDir::setCurrent(prog.path());
         lang = std::make_unique<TFormlang>();
+        Formlang = lang.get();
         lang->CommandLine.clear();
     }
     void TearDown() override {
+        Formlang = nullptr;
         lang.reset();
         QDir::setCurrent(oldCwd);
         ResetFormVariables();
@@ -345,7 +347,9 @@ struct Windows : Manager {
             ASSERT_TRUE(
                 QFile::copy(QStringLiteral(KOVIN_SOURCE_DIR "/resources/program/") + name, file(name)));
         main = std::make_unique<TFormMain>();
+        FormMain = main.get();
         global = std::make_unique<TFormGlobal>();
+        FormGlobal = global.get();
         main->LinkToolImages();
         inputWindows = CreateInputWindows(nullptr);
         ReadSettings();
@@ -359,7 +363,9 @@ struct Windows : Manager {
     void TearDown() override {
         others.clear();
         inputWindows = {};
+        FormMain = nullptr;
         main.reset();
+        FormGlobal = nullptr;
         global.reset();
         Manager::TearDown();
     }
@@ -471,6 +477,7 @@ TEST_F(Windows, ShippedGermanFileIsTheCollectorsOutput) {
 TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     lang.reset(); // the program's own manager: its menu handler goes to the main window
     lang = std::make_unique<TFormlang>();
+    Formlang = lang.get();
     lang->CommandLine.clear();
     main->show();
     ASSERT_TRUE(testutil::WaitFor([&] { return !main->Sprache1->actions().isEmpty(); }));
@@ -538,6 +545,7 @@ TEST_F(Windows, FirstChoiceByFileNameSetsTheLanguageAndTheHelp) {
 
     lang.reset(); // the program's own manager: its menu handler goes to the main window
     lang = std::make_unique<TFormlang>();
+    Formlang = lang.get();
     lang->CommandLine.clear();
     main->show();
     ASSERT_TRUE(testutil::WaitFor([&] { return !main->Sprache1->actions().isEmpty(); }));

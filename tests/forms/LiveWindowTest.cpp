@@ -38,12 +38,16 @@ struct LiveWindow : ::testing::Test {
         ResetSettingsToInitial();
         ResetInputState();
         main = std::make_unique<TFormMain>();
+        FormMain = main.get();
         global = std::make_unique<TFormGlobal>();
+        FormGlobal = global.get();
         main->LinkToolImages();
         main->show();
     }
     void TearDown() override {
+        FormMain = nullptr;
         main.reset(); // its MDI area takes the live window along
+        FormGlobal = nullptr;
         global.reset();
         EXPECT_FALSE(LiveFormOpen);
         ResetInputState();

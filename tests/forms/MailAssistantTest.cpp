@@ -5,6 +5,7 @@
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/Report.h"
 #include "acquisition/reports/ReportHooks.h"
+#include "tests/support/FormVariable.h"
 #include "tests/support/MailStandIns.h"
 #include "tests/support/TestUtil.h"
 
@@ -159,6 +160,7 @@ struct CellLines : TTextCellWriter {
 
 TEST_F(MailAssistantTest, ReportWithModeFourIsMailedWithoutAWindow) {
     TFormPrint form;
+    const testutil::FormVariable print(FormPrint, &form);
     CellLines cells;
     form.Engine.SetTextCellWriter(&cells);
     form.SetMailAssistant(MailAssistant);
@@ -179,6 +181,7 @@ TEST_F(MailAssistantTest, MailBodyKeepsTheTextGridFromItsFirstLine) {
     // The body that sendmail receives is the grid as it is: with the top margin of
     // 10 mm page 0's first text line is grid line 2, page 1's line 72.
     TFormPrint form;
+    const testutil::FormVariable print(FormPrint, &form);
     form.SetMailAssistant(MailAssistant);
     auto modal = RefuseModal();
     ResetReport();

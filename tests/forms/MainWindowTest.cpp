@@ -1,8 +1,7 @@
-#include "acquisition/app/Startup.h"
+#include "acquisition/app/ProgramForms.h"
 #include "acquisition/core/Settings.h"
 #include "acquisition/forms/Dialogs.h"
 #include "acquisition/forms/FormEingang.h"
-#include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormMain.h"
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/IconResources.h"
@@ -38,31 +37,31 @@ using testutil::ClickInNextModal;
 
 namespace {
 
+// The main window among the program's forms, as the start-up makes them.
 struct MainWindow : ::testing::Test {
     QTemporaryDir prog, data;
     testutil::PtyPair pty;
-    std::unique_ptr<TFormGlobal> global;
-    TInputWindows inputWindows;
-    std::unique_ptr<TFormMain> main;
+    std::unique_ptr<TProgramForms> forms;
+    TFormMain* main = nullptr;
+    TFormEingang* input = nullptr;
 
     void SetUp() override {
         ASSERT_TRUE(pty.StartAsCom(5));
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/file.new", prog.filePath("file.new")));
+        ASSERT_TRUE(QFile::copy(KOVIN_BIN_DIR "/Profile.ADT", prog.filePath("Profile.ADT")));
+        QFile::setPermissions(prog.filePath("Profile.ADT"), QFile::ReadOwner | QFile::WriteOwner);
         testutil::WriteAll(prog.filePath("Kovin.ini"), "[Eingang]\r\nComport=5\r\nGeraet=3\r\n");
-        main = std::make_unique<TFormMain>();
-        global = std::make_unique<TFormGlobal>();
-        main->LinkToolImages();
-        inputWindows = CreateInputWindows(nullptr);
+        forms = CreateProgramForms();
+        main = FormMain;
+        input = FormEingang;
         ReadSettings();
         DataPath = data.path() + "/";
     }
     void TearDown() override {
         if (TableWindowOpen) delete TableWindow->parentWidget();
-        main.reset();
-        inputWindows = {};
-        global.reset();
+        forms.reset();
     }
     // Answers the table dialog with a file name.
     std::shared_ptr<testutil::ModalAnswer> choose(const QString& path) {
@@ -87,17 +86,17 @@ TEST_F(MainWindow, ComponentsAndMenu) {
 }
 
 TEST_F(MainWindow, LampNeedsALinkAndFreshData) {
-    ASSERT_TRUE(inputWindows.Input->Link().Pump().Serial()->Active());
+    ASSERT_TRUE(input->Link().Pump().Serial()->Active());
     struct Case {
         bool linked;
         int age;
         bool lit;
     } cases[] = {{true, 0, true}, {true, 9, true}, {true, 10, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        if (!c.linked) inputWindows.Input->Link().LeavePort();
+        if (!c.linked) input->Link().LeavePort();
         TicksSinceData = c.age;
         main->Timer1Timer();
-        EXPECT_EQ(main->PanelAktiv->isVisibleTo(main.get()), c.lit) << c.age;
+        EXPECT_EQ(main->PanelAktiv->isVisibleTo(main), c.lit) << c.age;
     }
 }
 
@@ -166,13 +165,13 @@ TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
     auto box = ClickInNextModal("&Nein");
     EXPECT_FALSE(main->close());
     EXPECT_EQ(box->Text, "Programm beenden?");
-    EXPECT_TRUE(inputWindows.Input->Link().Pump().Serial()->Active());
+    EXPECT_TRUE(input->Link().Pump().Serial()->Active());
     EXPECT_EQ(testutil::ReadAll(prog.filePath("Kovin.ini")), before);
 
     testutil::RawEnd analyser(pty.Far());
     ClickInNextModal("&Ja");
     EXPECT_TRUE(main->close());
-    EXPECT_FALSE(inputWindows.Input->Link().Pump().Serial()->Active());
+    EXPECT_FALSE(input->Link().Pump().Serial()->Active());
     EXPECT_TRUE(analyser.ReceiveUntil("W904\r").endsWith("W904\r"));
     IniFile ini(prog.filePath("Kovin.ini"));
     EXPECT_EQ(ini.ReadString("Tabellen", "AktivO2", ""), "20,0");
@@ -180,7 +179,7 @@ TEST_F(MainWindow, NoKeepsEverythingYesClosesThePortAndWritesSettings) {
 }
 
 TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
-    inputWindows.Input->ScanComPorts(); // listed anew, nothing chosen
+    input->ScanComPorts(); // listed anew, nothing chosen
     auto box = ClickInNextModal("&OK");
     main->show();
     main->activateWindow();
@@ -196,20 +195,20 @@ TEST_F(MainWindow, PortHintWhenNoPortIsChosen) {
 // Switching to another program and back is no activation of the main window as the
 // program's active form: no hint.
 TEST_F(MainWindow, PortHintNotWhenComingBackFromAnotherProgram) {
-    inputWindows.Input->ScanComPorts(); // listed anew, nothing chosen
+    input->ScanComPorts(); // listed anew, nothing chosen
     auto first = ClickInNextModal("&OK");
     main->show();
     main->activateWindow();
     ASSERT_TRUE(testutil::WaitFor([&] { return first->Seen; }));
-    QApplication::setActiveWindow(main.get());
-    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main; }));
     testutil::CancelModalAnswers(); // answered; a second hint here would be for the same activation
 
     auto afterSwitch = ClickInNextModal("&OK");
     QApplication::setActiveWindow(nullptr); // another program takes the focus
     ASSERT_TRUE(testutil::WaitFor([&] { return !QApplication::activeWindow(); }));
-    QApplication::setActiveWindow(main.get()); // and gives it back
-    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main.get(); }));
+    QApplication::setActiveWindow(main); // and gives it back
+    ASSERT_TRUE(testutil::WaitFor([&] { return QApplication::activeWindow() == main; }));
     EXPECT_FALSE(testutil::WaitFor([&] { return afterSwitch->Seen; }, 500));
 }
 
@@ -217,7 +216,7 @@ TEST_F(MainWindow, PortHintNotWhenComingBackFromAnotherProgram) {
 // window only becomes active with that click (as a window manager activates it).
 TEST_F(MainWindow, FreshTableWindowTakesTheFirstClick) {
     main->show(); // a port is chosen: no hint comes
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     choose(data.filePath("Neu.dbf"));
     main->BtOpenClick();
     ASSERT_TRUE(TableWindowOpen);
@@ -229,7 +228,7 @@ TEST_F(MainWindow, FreshTableWindowTakesTheFirstClick) {
     ASSERT_NE(print, nullptr);
     testutil::Spin(0);
     const QPoint atPrint = print->mapToGlobal(print->rect().center());
-    QApplication::setActiveWindow(main.get()); // the click activates the program
+    QApplication::setActiveWindow(main); // the click activates the program
     QTest::mousePress(print, Qt::LeftButton, {}, print->mapFromGlobal(atPrint));
     QCoreApplication::processEvents();
     QTest::mouseRelease(print, Qt::LeftButton, {}, print->mapFromGlobal(atPrint)); // the mouse has not moved

@@ -47,7 +47,6 @@ struct ProfileManager : profiletest::ProgramFolder {
 };
 
 TEST_F(ProfileManager, ListsTheNamesAndShowsEveryRowOfTheFirstProfile) {
-    EXPECT_EQ(FormProfile, form.get());
     EXPECT_EQ(form->windowTitle(), "Profilverwaltung");
     EXPECT_EQ(form->Names, (QStringList{"ABGAS", "KESSEL", "ZUG"}));
     EXPECT_EQ(form->EditProfil->currentText(), "ABGAS");

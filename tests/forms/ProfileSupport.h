@@ -29,7 +29,9 @@ struct ProgramFolder : ::testing::Test {
         ASSERT_TRUE(QFile::copy(KOVIN_TEST_DATA_DIR "/profiles/profiles.adt", tablePath));
         QFile::setPermissions(tablePath, QFile::ReadOwner | QFile::WriteOwner);
         global = std::make_unique<TFormGlobal>();
+        FormGlobal = global.get();
     }
+    ~ProgramFolder() override { FormGlobal = nullptr; }
     QByteArray bytes() const { return testutil::ReadAll(tablePath); }
 };
 

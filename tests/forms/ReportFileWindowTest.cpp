@@ -22,10 +22,14 @@ class ReportFileWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Form = new TFormPrint(nullptr);
+        FormPrint = Form;
         Form->SetMailAssistant(
             [this](int, const QString&, const QString&, const QString&, const QStringList&) { ++MailCalls; });
     }
-    void TearDown() override { delete Form; }
+    void TearDown() override {
+        FormPrint = nullptr;
+        delete Form;
+    }
     void Report(const QStringList& lines) {
         ResetReport();
         for (const QString& l : lines)

@@ -130,7 +130,7 @@ TEST_F(TableImportTest, FailingImportIsShownAndKeepsThePostedRows) {
     EXPECT_EQ(Form->GridModel->rowCount(), 2);
     // Recording afterwards numbers on from the imported rows.
     Form->BtStart->click();
-    EXPECT_EQ(Form->Recorder.FRecordNo, 2);
+    EXPECT_EQ(Form->Recorder.RecordNo(), 2);
     Form->BtStart->click();
 }
 

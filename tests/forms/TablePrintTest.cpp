@@ -81,9 +81,11 @@ protected:
         ResetSettingsToInitial();
         PlacementIniName = Dir.filePath("KOVINWIN.INI");
         Print = new TFormPrint(nullptr);
+        FormPrint = Print;
     }
     void TearDown() override {
         delete Form.data();
+        FormPrint = nullptr;
         delete Print.data();
         ResetSettingsToInitial();
     }

@@ -287,7 +287,7 @@ TEST_F(TableRecordingTest, NurBetriebWritesOnlyIntervalsWithTheBurnerOn) {
         EXPECT_EQ(Status(), "1 s"); // the count starts again either way
         const auto rows = ReadBack(path);
         ASSERT_EQ(rows.size(), c.Written ? 2u : 1u);
-        EXPECT_EQ(Form->Recorder.FRecordNo, c.Written ? 8 : 7);
+        EXPECT_EQ(Form->Recorder.RecordNo(), c.Written ? 8 : 7);
         if (c.Written) {
             EXPECT_EQ(rows[1].at("NUMMER"), "8");
         }
@@ -382,7 +382,7 @@ TEST_F(TableRecordingTest, BezugO2WithoutQaFailsOnlyWhenQaIsPresent) {
         EXPECT_TRUE(boxes.Texts[0].contains("QA")) << boxes.Texts[0].toStdString();
     }
     EXPECT_EQ(ReadBack(path).size(), 2u);
-    EXPECT_EQ(Form->Recorder.FRecordNo, 2);
+    EXPECT_EQ(Form->Recorder.RecordNo(), 2);
     EXPECT_EQ(Form->Table->State(), TDbfState::Browse);
 
     MeasuredValues.Present[chQA] = false;

@@ -143,7 +143,7 @@ TEST_F(TableWindowTest, WindowComponentsAsDesigned) {
     EXPECT_EQ(Form->EditIntervall->count(), 10);
     EXPECT_EQ(Form->EditIntervall->itemText(9), "60 min");
     EXPECT_EQ(Form->T->Strings.size(), 13);
-    EXPECT_EQ(Form->Recorder.FIntervalSec, 60);
+    EXPECT_EQ(Form->Recorder.IntervalSec(), 60);
     for (const char* name :
          {"Btclose",      "BtHilfe",      "Label1",     "EditIntervall", "Shape1",    "BtStart",
           "cbNurBetrieb", "Label2",       "EditMax",    "PanelNav",      "BtDruck",   "dbsBtnFirst",
@@ -156,7 +156,7 @@ TEST_F(TableWindowTest, WindowComponentsAsDesigned) {
     // Started before its first show, no interval is selected: the 60 seconds stay.
     Form->BtStart->click();
     Form->Timer1->stop();
-    EXPECT_EQ(Form->Recorder.FIntervalSec, 60);
+    EXPECT_EQ(Form->Recorder.IntervalSec(), 60);
     EXPECT_EQ(Form->Shape1->Color(), QColor(0xFF, 0, 0));
     EXPECT_EQ(Form->BtStart->text(), "STOP");
     EXPECT_EQ(Form->BtStart->toolTip(), "Datenspeicherung anhalten");

@@ -3,6 +3,7 @@
 #include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/FormPrint.h"
 #include "acquisition/forms/ReportIcons.h"
+#include "tests/support/FormVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ const NamedPicture kNamed[] = {
 
 struct ToolIcons : ::testing::Test {
     std::unique_ptr<TFormGlobal> Global = std::make_unique<TFormGlobal>();
+    const testutil::FormVariable<TFormGlobal> Variable{FormGlobal, Global.get()};
 };
 
 TEST_F(ToolIcons, EveryReferencedPictureIsABundledSvg) {
