@@ -1,11 +1,11 @@
 #include "bridge/BridgeGlobals.h"
 
-TFormMain* FormMain = nullptr;
-TFormbtle* FormBTLE = nullptr;
-QList<BleDevicePtr> DeviceList;
+TBridgeGlobals BridgeGlobals;
+
+TFormMain*& FormMain = BridgeGlobals.FormMain;
+TFormbtle*& FormBTLE = BridgeGlobals.FormBTLE;
+QList<BleDevicePtr>& DeviceList = BridgeGlobals.DeviceList;
 
 void ResetBridgeGlobals() {
-    FormMain = nullptr;
-    FormBTLE = nullptr;
-    DeviceList.clear();
+    BridgeGlobals = {};
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The bridge's forms and its program-wide device list.
+// The bridge's forms and its program-wide device list, in one struct whose members
+// carry their start values; ResetBridgeGlobals() assigns a fresh one. The names below
+// refer to its members.
 #include "bridge/BleDevice.h"
 
 #include <QList>
@@ -7,10 +9,17 @@
 class TFormMain;
 class TFormbtle;
 
-extern TFormMain* FormMain;
-extern TFormbtle* FormBTLE;
-// The devices of the last finished scan, in the order reported; empty before.
-extern QList<BleDevicePtr> DeviceList;
+struct TBridgeGlobals {
+    TFormMain* FormMain = nullptr;
+    TFormbtle* FormBTLE = nullptr;
+    // The devices of the last finished scan, in the order reported; empty before.
+    QList<BleDevicePtr> DeviceList;
+};
+extern TBridgeGlobals BridgeGlobals;
 
-// Back to the state before start-up (tests).
+extern TFormMain*& FormMain;
+extern TFormbtle*& FormBTLE;
+extern QList<BleDevicePtr>& DeviceList;
+
+// Back to the state before start-up (tests). The forms are not deleted here.
 void ResetBridgeGlobals();

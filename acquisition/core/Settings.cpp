@@ -78,19 +78,27 @@ void ResetSettingsToInitial() {
     GeneralSettings = {};
 }
 
+namespace {
+// A stored number goes through StrToFloatLoose, so a text that does not parse gives
+// 0.0; only a missing key gives the default.
+double readLooseFloat(const IniFile& ini, const QString& section, const QString& key, double Default) {
+    return ini.ValueExists(section, key) ? StrToFloatLoose(ini.ReadString(section, key, QString())) : Default;
+}
+} // namespace
+
 void ReadSettings() {
+    const TGeneralSettings d;
     const IniFile ini(SettingsFileName());
     const QString tab = QStringLiteral("Tabellen");
     const QString main = QStringLiteral("Main");
     DataPath = ini.ReadString(tab, QStringLiteral("Datenpfad"), ProgramDir + QStringLiteral("Daten/"));
-    LanguageName = ini.ReadString(main, QStringLiteral("language"), QString());
-    ShowMg = ini.ReadBool(main, QStringLiteral("MG"), false);
-    O2Reference = ini.ReadBool(main, QStringLiteral("BEZUG"), false);
-    BonusAllowed = ini.ReadBool(main, QStringLiteral("BONUS"), false);
-    TcpButtonVisible = ini.ReadBool(main, QStringLiteral("TcpButton"), false);
-    O2ReferenceValue =
-        StrToFloatLoose(ini.ReadString(main, QStringLiteral("Bezugo2"), QStringLiteral("3.0")));
-    ActivityO2 = StrToFloatLoose(ini.ReadString(tab, QStringLiteral("AktivO2"), QStringLiteral("20.0")));
+    LanguageName = ini.ReadString(main, QStringLiteral("language"), d.LanguageName);
+    ShowMg = ini.ReadBool(main, QStringLiteral("MG"), d.ShowMg);
+    O2Reference = ini.ReadBool(main, QStringLiteral("BEZUG"), d.O2Reference);
+    BonusAllowed = ini.ReadBool(main, QStringLiteral("BONUS"), d.BonusAllowed);
+    TcpButtonVisible = ini.ReadBool(main, QStringLiteral("TcpButton"), d.TcpButtonVisible);
+    O2ReferenceValue = readLooseFloat(ini, main, QStringLiteral("Bezugo2"), d.O2ReferenceValue);
+    ActivityO2 = readLooseFloat(ini, tab, QStringLiteral("AktivO2"), d.ActivityO2);
 }
 
 void WriteSettings() {

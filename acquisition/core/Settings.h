@@ -62,7 +62,8 @@ extern QString ProgramDir;       // folder of the executable, ending with "/"
 extern QString PlacementIniName; // ProgramDir + "KOVINWIN.INI"
 extern const QString ProgramVersion;
 
-// The general settings with their start values (before ReadSettings).
+// The general settings with their start values (before ReadSettings); ReadSettings
+// gives a missing key the same value, except for DataPath.
 struct TGeneralSettings {
     QString DataPath;
     double ActivityO2 = 20.0;

@@ -13,12 +13,12 @@ constexpr TTimeScale TimeScales[TimeScaleCount] = {
 
 } // namespace
 
-int TimeDivisions = 60;
-double TimePerDivision = 1.0;
+TTimeScaleState TimeScaleState;
+int& TimeDivisions = TimeScaleState.TimeDivisions;
+double& TimePerDivision = TimeScaleState.TimePerDivision;
 
 void ResetChartState() {
-    TimeDivisions = 60;
-    TimePerDivision = 1.0;
+    TimeScaleState = {};
 }
 
 TTimeScale ChartTimeScale(int Index) {

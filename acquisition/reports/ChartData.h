@@ -24,9 +24,15 @@ TTimeScale ChartTimeScale(int Index);
 // "min" for the first three entries, "Std" for the others.
 QString ChartTimeUnit(int Index);
 
-// The scale last drawn or printed.
-extern int TimeDivisions;
-extern double TimePerDivision;
+// The scale last drawn or printed, with its start values; ResetChartState() assigns a
+// fresh one. The names below refer to its members.
+struct TTimeScaleState {
+    int TimeDivisions = 60;
+    double TimePerDivision = 1.0;
+};
+extern TTimeScaleState TimeScaleState;
+extern int& TimeDivisions;
+extern double& TimePerDivision;
 void ResetChartState();
 
 // One profile row as the chart draws it.
