@@ -39,12 +39,17 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   "${sudo[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
+# Configured on every run, so that a build folder configured earlier with other options
+# gets the warning gate back (nothing is rebuilt when nothing changed). Generator, build
+# type and compiler are chosen only for a new folder.
+first=()
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  if [[ -n "${KOVIN_SANITIZE:-}" ]]; then
-    # The sanitizer build (address, undefined behaviour, and the fuzz targets) needs clang.
-    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVIN_SANITIZE=ON -DKOVIN_WERROR=ON
-  else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVIN_WERROR=ON
-  fi
+  first=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+if [[ -n "${KOVIN_SANITIZE:-}" ]]; then
+  # The sanitizer build (address, undefined behaviour, and the fuzz targets) needs clang.
+  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" "${first[@]}" -DKOVIN_SANITIZE=ON -DKOVIN_WERROR=ON
+else
+  cmake -S "$root" -B "$build" "${first[@]}" -DKOVIN_SANITIZE=OFF -DKOVIN_WERROR=ON
 fi
 cmake --build "$build" --parallel "$(nproc)"

@@ -679,13 +679,24 @@ void TFormPrint::BtLoadClick() {
 
 void TFormPrint::LoadPrintImage(const QString& FileName) {
     if (FLoopRunning) return;
-    ResetReport();
     QString error;
-    bool loaded = false;
+    TReportRead read = TReportRead::Failed;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         OnExit restoreCursor{[] { QApplication::restoreOverrideCursor(); }};
-        loaded = LoadReportFile(Engine, FileName, error);
+        QByteArray bytes;
+        read = ReadReportFile(FileName, bytes, error);
+        // A file beyond the bounds is no report: the one shown stays as it was.
+        if (read != TReportRead::TooLarge) {
+            ResetReport();
+            AddReportLines(Engine, bytes);
+        }
+    }
+    const QString failure =
+        QStringLiteral("Fehler beim Laden von \"") + FileName + QStringLiteral("\": ") + error;
+    if (read == TReportRead::TooLarge) {
+        ShowError(failure);
+        return;
     }
     // Loading does not end the report the way a producer does, so the mail button
     // follows the loaded report here; a report that asks for mail is never sent at once.
@@ -695,6 +706,5 @@ void TFormPrint::LoadPrintImage(const QString& FileName) {
     Engine.SetCurrentPage(0);
     UpdatePageDisplay();
     RenderCurrentPage();
-    if (!loaded)
-        ShowError(QStringLiteral("Fehler beim Laden von \"") + FileName + QStringLiteral("\": ") + error);
+    if (read != TReportRead::Read) ShowError(failure);
 }

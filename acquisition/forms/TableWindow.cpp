@@ -304,7 +304,7 @@ void TFormdaten::OpenTable(const QString& FileName) {
     try {
         Table->Open(FPath + FTableName);
         FTableLevel = TableLevelOf(*Table);
-    } catch (const DbfError&) {
+    } catch (const std::exception&) { // a damaged table, and one too large for the memory
         ShowError(T->Strings.at(11));
     }
     setWindowTitle(T->Strings.at(0) + FTableName + QStringLiteral(" [") + QString::number(FTableLevel) +

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 
 void addLine(QByteArray& out, const QString& line) {
@@ -56,38 +58,54 @@ bool SaveReportFile(const TReportEngine& Report, const QString& FileName, QStrin
     return true;
 }
 
-bool LoadReportFile(TReportEngine& Report, const QString& FileName, QString& Error) {
+TReportRead ReadReportFile(const QString& FileName, QByteArray& Bytes, QString& Error) {
+    Bytes.clear();
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
         Error = file.errorString();
-        return false;
+        return TReportRead::Failed;
     }
-    // Read in pieces: a wrong pick among "all files" must not be taken into memory whole.
-    QByteArray line;
+    // Read in pieces and count the line ends on the way, so that no more than the
+    // bounds is ever held.
+    qsizetype lines = 0;
     bool lastWasCr = false;
     char buf[65536];
     for (;;) {
         const qint64 n = file.read(buf, sizeof buf);
         if (n < 0) {
             Error = file.errorString();
-            return false;
+            return TReportRead::Failed;
         }
-        if (n == 0) break;
+        if (n == 0) return TReportRead::Read;
         for (qint64 i = 0; i < n; ++i) {
-            const char c = buf[i];
-            if (c == '\n' && lastWasCr) {
-                lastWasCr = false;
-                continue;
-            }
-            lastWasCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                Report.AddCommand(FromWin1252(line));
-                line.clear();
-            } else {
-                line += c;
-            }
+            if (buf[i] == '\r' || (buf[i] == '\n' && !lastWasCr)) ++lines;
+            lastWasCr = buf[i] == '\r';
         }
+        if (Bytes.size() + n > ReportFileMaxBytes || lines > ReportFileMaxLines) {
+            Bytes = QByteArray();
+            Error = qt_error_string(EFBIG);
+            return TReportRead::TooLarge;
+        }
+        Bytes.append(buf, n);
     }
-    if (!line.isEmpty()) Report.AddCommand(FromWin1252(line));
-    return true;
+}
+
+void AddReportLines(TReportEngine& Report, const QByteArray& Bytes) {
+    qsizetype start = 0;
+    const qsizetype size = Bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = Bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        Report.AddCommand(FromWin1252(Bytes.mid(start, i - start)));
+        if (c == '\r' && i + 1 < size && Bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < size) Report.AddCommand(FromWin1252(Bytes.mid(start)));
+}
+
+bool LoadReportFile(TReportEngine& Report, const QString& FileName, QString& Error) {
+    QByteArray bytes;
+    const TReportRead read = ReadReportFile(FileName, bytes, Error);
+    if (read != TReportRead::TooLarge) AddReportLines(Report, bytes);
+    return read == TReportRead::Read;
 }

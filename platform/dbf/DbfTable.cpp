@@ -27,6 +27,8 @@ constexpr char kEndMarker = 0x1A;
 constexpr qint64 kCacheBytes = 64 * 1024;  // records read at once while navigating
 constexpr qint64 kScanBytes = 1024 * 1024; // records read at once while scanning the file
 constexpr int kMaxNumberWidth = 20;
+// The view numbers its records with an int (RecordCount, RecNo).
+constexpr qint64 kMaxRecords = std::numeric_limits<int>::max();
 
 quint16 get16(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -431,7 +433,8 @@ void TDbfTable::Open(const QString& path, bool readOnly) {
         ::close(FFd);
         FFd = -1;
         FFields.clear();
-        FView.clear();
+        // Given back, not only emptied: a view that ran out of memory must not keep it.
+        FView = std::vector<quint32>();
         throw;
     }
     FState = TDbfState::Browse;
@@ -517,7 +520,14 @@ void TDbfTable::readHeader() {
     FVersion = version;
     FHeaderLength = headerLength;
     FRecordLength = recordLength;
-    FPhysCount = wholeRecords(get32(h.constData() + 4), size);
+    // The count is held to the whole records the file has room for, but a sparse file
+    // has room for any count a header claims.
+    const quint32 records = wholeRecords(get32(h.constData() + 4), size);
+    if (records > kMaxRecords)
+        fail(QStringLiteral("the header counts %1 records, more than a table can hold (%2)")
+                 .arg(records)
+                 .arg(kMaxRecords));
+    FPhysCount = records;
     FTailTooLong = size > FHeaderLength + qint64(FPhysCount) * FRecordLength + 1;
     std::memcpy(FDiskDate, h.constData() + 1, 3);
     FFields = std::move(fields);
@@ -668,7 +678,8 @@ void TDbfTable::rebuildView() {
     FViewKeys.clear();
     FPos = -1;
     if (FOrder.empty()) {
-        FView.reserve(FPhysCount);
+        // Grown as the records are read, never reserved for the header's count: that
+        // count may be a lie that only the memory limit stops.
         scan(0, FPhysCount, [this](quint32 phys, const char* rec) {
             if (rec[0] != '*') FView.push_back(phys);
         });

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <new>
+#include <sys/mman.h>
+
 using namespace dbftest;
 using testutil::ReadAll;
 using testutil::WriteAll;
@@ -136,6 +139,41 @@ TEST_F(DbfDamaged, TheNextAppendCutsAGarbageTail) {
     EXPECT_EQ(after.back(), '\x1a');
     t.Open(file, true);
     EXPECT_EQ(Numbers(t), QList<int>({1, 2}));
+}
+
+TEST_F(DbfDamaged, ASparseFileAsLongAsItsHeaderClaimsDoesNotTakeTheMemory) {
+    // Each open runs under a memory limit, so that a fault fails here instead of taking
+    // the machine's memory.
+    constexpr qint64 headroom = qint64(1) << 30;
+    const QString huge = dir.filePath("huge.dbf");
+    ASSERT_TRUE(testutil::WriteSparseTable(huge, 4294967295u)); // 8 GB
+    {
+        testutil::ScopedMemoryLimit limit(headroom);
+        ASSERT_TRUE(limit.Active());
+        TDbfTable t;
+        try {
+            t.Open(huge, true);
+            ADD_FAILURE() << "opened";
+        } catch (const DbfError& e) {
+            EXPECT_TRUE(e.Message.contains("more than a table can hold")) << e.Message.toStdString();
+        }
+        EXPECT_FALSE(t.Active());
+    }
+
+    // A count the view could hold, but not in the memory left: the view grows as it
+    // reads and gives back what it took when it fails.
+    if (!testutil::ScopedMemoryLimit::AllocationsThrow())
+        GTEST_SKIP() << "allocations do not throw in this build";
+    const QString big = dir.filePath("big.dbf");
+    ASSERT_TRUE(testutil::WriteSparseTable(big, 1'000'000'000u));
+    testutil::ScopedMemoryLimit limit(headroom);
+    TDbfTable t;
+    EXPECT_THROW(t.Open(big, true), std::bad_alloc);
+    EXPECT_FALSE(t.Active());
+    void* after =
+        ::mmap(nullptr, size_t(headroom * 3 / 4), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(after, MAP_FAILED);
+    if (after != MAP_FAILED) ::munmap(after, size_t(headroom * 3 / 4));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -140,4 +142,55 @@ TEST_F(ReportFileWindowTest, FailuresAreShownAfterTheCursorIsBack) {
     EXPECT_TRUE(Form->isVisible());
     EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("1/1"));
     EXPECT_EQ(Form->Engine.Page(0), (QStringList{"TD    ", "ZE010   Arial"}));
+}
+
+namespace {
+
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 StatusBytes(const char* key) {
+    const QList<QByteArray> lines = testutil::ReadAll(QStringLiteral("/proc/self/status")).split('\n');
+    for (const QByteArray& l : lines)
+        if (l.startsWith(QByteArray(key) + ':'))
+            return l.mid(qsizetype(qstrlen(key)) + 1).trimmed().split(' ')[0].toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ReportFileWindowTest, AHugeFileOfShortLinesIsRefusedAndTheReportStays) {
+    Report({"TIVorher", "T+eins", "PG", "T+zwei"});
+    ShowReport();
+    const QByteArray before = ReportFileBytes(Form->Engine);
+
+    // 100 MB of lines that are no command, written in pieces so that the test itself
+    // holds none of it.
+    const QString file = Path("gross.txt");
+    constexpr qint64 size = 100 << 20;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block = QByteArray("x\r\n").repeated(1 << 18);
+        for (qint64 written = 0; written < size; written += block.size())
+            ASSERT_EQ(f.write(block), block.size());
+    }
+    // From here the peak of the process is what loading takes.
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+    }
+    const qint64 rss = StatusBytes("VmRSS");
+    ASSERT_GT(rss, 0);
+
+    auto box = testutil::AnswerNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    Form->LoadPrintImage(file);
+    ASSERT_TRUE(box->Seen);
+    EXPECT_EQ(box->Title, QStringLiteral("Fehler"));
+    EXPECT_EQ(box->Text, QStringLiteral("Fehler beim Laden von \"") + file + QStringLiteral("\": ") +
+                             qt_error_string(EFBIG));
+    EXPECT_LT(StatusBytes("VmHWM") - rss, 3 * size);
+
+    EXPECT_EQ(ReportFileBytes(Form->Engine), before);
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Ausgabe - Vorher"));
+    EXPECT_EQ(Form->EditSeite->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

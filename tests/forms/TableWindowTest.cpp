@@ -10,14 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -346,6 +350,60 @@ TEST_F(TableWindowTest, PlacementIsStoredButTheIntervalIsNot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
     EXPECT_EQ(Form->geometry(), placed);
     EXPECT_EQ(Form->EditIntervall->currentText(), "1 s");
+}
+
+constexpr const char* kChildTable = "KOVIN_TABLE_WINDOW_CHILD";
+constexpr qint64 kChildHeadroom = qint64(1) << 30;
+
+// The child of the test below: opens the table in a new window with no more memory
+// than it uses plus a gigabyte, and prints the box it showed and the caption.
+TEST(TableWindowChild, DISABLED_OpensUnderAMemoryLimit) {
+    const QString path = qEnvironmentVariable(kChildTable);
+    if (path.isEmpty()) GTEST_SKIP() << "run by TableTooLargeForItsFileOrTheMemoryIsReportedByItsText";
+    ResetSettingsToInitial();
+    QTemporaryDir dir;
+    PlacementIniName = dir.filePath("KOVINWIN.INI");
+    auto* form = new TFormdaten(nullptr);
+    auto box = ClickInNextModal("OK");
+    {
+        testutil::ScopedMemoryLimit limit(kChildHeadroom);
+        ASSERT_TRUE(limit.Active());
+        form->OpenTable(path);
+    }
+    std::printf("box: %s\ncaption: %s\n", box->Text.toUtf8().constData(),
+                form->windowTitle().toUtf8().constData());
+    std::fflush(stdout);
+    delete form;
+}
+
+// A header that counts 4 294 967 295 records of 2 bytes in a sparse file of 8 GB, and
+// one whose records the view can count but not hold in the memory left.
+TEST_F(TableWindowTest, TableTooLargeForItsFileOrTheMemoryIsReportedByItsText) {
+    struct Case {
+        const char* Name;
+        quint32 Records;
+    };
+    for (const Case& c :
+         {Case{"more than a table holds", 4294967295u}, Case{"more than the memory holds", 1'000'000'000u}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Records < 4294967295u && !testutil::ScopedMemoryLimit::AllocationsThrow()) continue;
+        const QString path = Dir.filePath("Riesig.dbf");
+        ASSERT_TRUE(testutil::WriteSparseTable(path, c.Records));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildTable, path);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests",
+                     "--gtest_filter=TableWindowChild.DISABLED_OpensUnderAMemoryLimit"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray out = child.readAllStandardOutput();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("box: Fehler beim Öffnen der Datei:\ncaption: Tabelle Riesig.dbf [1]\n"))
+            << out.toStdString();
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// Report files of any content: loading never fails on a readable file and keeps the
-// pages within their limit; the report that loaded saves every line with CR LF, each
-// page closed by "PG", and the file written holds exactly those bytes.
+// Report files of any content: loading never fails on a readable file within the
+// bounds and keeps the pages within their limit; the report that loaded saves every
+// line with CR LF, each page closed by "PG", and the file written holds exactly those
+// bytes.
 #include "acquisition/reports/ReportEngine.h"
 #include "acquisition/reports/ReportFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 QTemporaryDir* folder = nullptr;
@@ -29,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TReportEngine engine;
     engine.ResetReport();
     QString error;
-    fuzz::Check(LoadReportFile(engine, in, error), "a readable file loads", error);
+    // Every line end is a byte: an input no longer than the line bound is within both.
+    const bool withinBounds = qint64(size) <= std::min<qint64>(ReportFileMaxBytes, ReportFileMaxLines);
+    fuzz::Check(LoadReportFile(engine, in, error) || !withinBounds, "a readable file within the bounds loads",
+                error);
     fuzz::Check(engine.LastPage() >= 0 && engine.LastPage() <= ReportMaxPage, "pages stay within the limit");
 
     const QByteArray bytes = ReportFileBytes(engine);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -237,4 +238,45 @@ TEST_F(ReportFileTest, WriteThatFailsHalfWayKeepsTheOldFile) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(testutil::ReadAll(file), QByteArray("alter Inhalt\r\n"));
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{"alt.pmt"});
+}
+
+TEST_F(ReportFileTest, FilesBeyondTheBoundsAreRefusedWithoutStoringALine) {
+    struct Case {
+        const char* Name;
+        QByteArray Piece; // repeated
+        qint64 Count;
+        bool Read;
+    };
+    const qint64 lines = ReportFileMaxLines, bytes = ReportFileMaxBytes;
+    for (const Case& c :
+         {Case{"as many LF as the line bound", "\n", lines, true},
+          Case{"one LF more", "\n", lines + 1, false}, Case{"CR LF ends one line", "x\r\n", lines, true},
+          Case{"lone CR", "\r", lines + 1, false},
+          Case{"one line as long as the byte bound", "x", bytes, true},
+          Case{"one byte more", "x", bytes + 1, false}}) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile f(Path("gross.pmt"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray block = c.Piece.repeated(1 << 16);
+            qint64 left = c.Count;
+            for (; left >= (1 << 16); left -= 1 << 16)
+                ASSERT_EQ(f.write(block), block.size());
+            ASSERT_EQ(f.write(c.Piece.repeated(left)), c.Piece.size() * left);
+        }
+        QByteArray read;
+        QString error;
+        const TReportRead result = ReadReportFile(Path("gross.pmt"), read, error);
+        EXPECT_EQ(result, c.Read ? TReportRead::Read : TReportRead::TooLarge);
+        if (c.Read) {
+            EXPECT_EQ(read.size(), c.Piece.size() * c.Count);
+            continue;
+        }
+        EXPECT_TRUE(read.isEmpty());
+        EXPECT_EQ(error, qt_error_string(EFBIG));
+        // Loading it leaves the report as it was.
+        Fresh r({"T+vorher"});
+        EXPECT_FALSE(LoadReportFile(r, Path("gross.pmt"), error));
+        EXPECT_EQ(r.Page(0), (QStringList{TD4, ZE10, "T+vorher"}));
+    }
 }

@@ -22,6 +22,7 @@
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -215,6 +216,64 @@ QByteArray ReadAll(const QString& path) {
 void WriteAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(data);
+}
+
+bool WriteSparseTable(const QString& path, quint32 records) {
+    constexpr int headerLength = 32 + 32 + 1, recordLength = 2;
+    QByteArray head(headerLength, '\0');
+    head[0] = 0x03;
+    head[1] = char(124); // 2024-01-02
+    head[2] = 1;
+    head[3] = 2;
+    for (int i = 0; i < 4; ++i)
+        head[4 + i] = char((records >> (8 * i)) & 0xFF);
+    head[8] = char(headerLength);
+    head[10] = char(recordLength);
+    head[32] = 'A';
+    head[32 + 11] = 'C';
+    head[32 + 16] = 1;
+    head[64] = 0x0D;
+    const qint64 size = headerLength + qint64(records) * recordLength + 1;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, head.constData(), size_t(head.size())) == head.size() &&
+                    ::ftruncate(fd, off_t(size)) == 0 && ::pwrite(fd, "\x1A", 1, off_t(size - 1)) == 1;
+    return ::close(fd) == 0 && ok;
+}
+
+ScopedMemoryLimit::ScopedMemoryLimit(qint64 headroom) {
+    qint64 used = -1;
+    for (const QByteArray& l : ReadAll(QStringLiteral("/proc/self/status")).split('\n'))
+        if (l.startsWith("VmSize:")) used = l.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    rlimit old{};
+    if (used < 0 || ::getrlimit(RLIMIT_AS, &old) != 0) return;
+    rlimit lower = old;
+    lower.rlim_cur = rlim_t(used + headroom);
+    if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < lower.rlim_cur) lower.rlim_cur = old.rlim_cur;
+    FOldSoft = old.rlim_cur;
+    FActive = ::setrlimit(RLIMIT_AS, &lower) == 0;
+}
+
+ScopedMemoryLimit::~ScopedMemoryLimit() {
+    rlimit now{};
+    if (!FActive || ::getrlimit(RLIMIT_AS, &now) != 0) return;
+    now.rlim_cur = rlim_t(FOldSoft);
+    ::setrlimit(RLIMIT_AS, &now);
+}
+
+bool ScopedMemoryLimit::AllocationsThrow() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
 }
 
 PtyPair::PtyPair() = default;

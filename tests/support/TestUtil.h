@@ -76,6 +76,29 @@ ProcessRun RunProcess(const QString& program, const QStringList& args, int timeo
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& data);
 
+// A DBF table of one text field of width 1 (2-byte records) whose header counts
+// `records`, written without the engine as a sparse file exactly that long: every
+// record is zero bytes the disk does not hold. False when it cannot be written.
+bool WriteSparseTable(const QString& path, quint32 records);
+
+// Holds the address space of this process to what it uses now plus `headroom` bytes
+// for one scope, so that an allocation beyond fails (std::bad_alloc) instead of taking
+// the machine's memory. The address sanitizer ends a process whose allocation fails
+// instead of throwing: AllocationsThrow() says whether this build throws.
+class ScopedMemoryLimit {
+public:
+    explicit ScopedMemoryLimit(qint64 headroom);
+    ~ScopedMemoryLimit();
+    ScopedMemoryLimit(const ScopedMemoryLimit&) = delete;
+    ScopedMemoryLimit& operator=(const ScopedMemoryLimit&) = delete;
+    bool Active() const { return FActive; }
+    static bool AllocationsThrow();
+
+private:
+    unsigned long long FOldSoft = 0;
+    bool FActive = false;
+};
+
 // A pair of connected pseudo terminals made by socat, reached through two links
 // in a folder of the test's own. Stop() closes both ends, as an unplugged cable does.
 class PtyPair {
