@@ -7,11 +7,13 @@
 #include "acquisition/forms/FormTCP.h"
 #include "acquisition/forms/TableWindow.h"
 #include "acquisition/link/BridgeClient.h"
+#include "acquisition/link/InputLink.h"
 #include "acquisition/link/InputState.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/Processes.h"
 
 #include "tests/forms/RecordingSupport.h"
+#include "tests/support/FakeUsb.h"
 #include "tests/support/Pontoon.h"
 #include "tests/support/TestUtil.h"
 
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -131,6 +134,69 @@ TEST_F(BridgePath, OneDeviceDeliversLinesThatAreRecordedAndBridgeOffEndsIt) {
     EXPECT_TRUE(inputWindows.Input->EditComport->isEnabled());
     EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A USB analyser set up while bridge mode is on is read beside the bridge, after "TCP
+// Off", and at the next start, which resumes both from the stored settings.
+TEST_F(BridgePath, SerialPortSetUpBesideBridgeModeIsReadThenAndAfterARestart) {
+    testutil::PtyPair pty;
+    ASSERT_TRUE(pty.Start());
+    // A KQ310 (10C4:830F, serial 0001) whose port is COM5.
+    const testutil::FakeUsbDevice usb =
+        testutil::MakeFakeUsbDevice(prog.path(), "1-3", "10c4", "830f", "0001", pty.Near());
+    ASSERT_FALSE(usb.Tty.isEmpty());
+    qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(5).toLocal8Bit());
+    qputenv("KOVIN_SYSFS_ROOT", usb.SysfsRoot.toLocal8Bit());
+    qputenv("KOVIN_DEV_ROOT", usb.DevRoot.toLocal8Bit());
+    struct Restore {
+        ~Restore() {
+            qunsetenv("KOVIN_SYSFS_ROOT");
+            qunsetenv("KOVIN_DEV_ROOT");
+        }
+    } restore;
+    testutil::RawEnd analyser(pty.Far());
+    ASSERT_TRUE(analyser.IsOpen());
+    // Each time a new O2 value is sent, the parser has it and the lamp is lit.
+    double o2 = 15.0;
+    auto readsTheAnalyser = [&](const char* when) {
+        SCOPED_TRACE(when);
+        o2 += 0.5;
+        analyser.Send("051G " + QByteArray::number(o2, 'f', 1) + " \r");
+        EXPECT_TRUE(testutil::WaitFor([&] {
+            return MeasuredValues.Present[chO2] && MeasuredValues.Values[chO2] == o2 &&
+                   InputLink->DataActive();
+        })) << MeasuredValues.Values[chO2];
+        EXPECT_EQ(inputWindows.Input->LabelStatus->text(), "RS232 OK");
+    };
+
+    start("device VX2400AB mldp\n");
+    ASSERT_TRUE(inputWindows.Link->BridgeActive());
+    auto box = testutil::ClickInNextModal("OK");
+    inputWindows.Input->ElPBtKQ310Click();
+    ASSERT_TRUE(box->Seen);
+    EXPECT_EQ(box->Text, "KQ310 gefunden\nCom: 5\nmit 9600 baud\ngespeichert");
+    EXPECT_TRUE(inputWindows.Link->BridgeActive());
+    const QByteArray stored = testutil::ReadAll(prog.filePath("Kovin.ini"));
+    EXPECT_TRUE(stored.contains("TCP_ACTIVE=1")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("COMPORT=5")) << stored.toStdString();
+    readsTheAnalyser("beside bridge mode");
+
+    inputWindows.Input->btnTcpOffClick();
+    EXPECT_FALSE(inputWindows.Link->BridgeActive());
+    EXPECT_TRUE(testutil::WaitFor([] { return BridgePid() == 0; }, 10000));
+    readsTheAnalyser("after TCP Off");
+
+    // The next start: bridge mode and the port, as stored.
+    inputWindows = {};
+    ResetInputState();
+    inputWindows = CreateInputWindows(nullptr);
+    inputWindows.Link->Inform = [this](const QString& text) { messages << text; };
+    EXPECT_TRUE(inputWindows.Link->BridgeActive());
+    EXPECT_TRUE(inputWindows.Link->Pump().Serial()->Active());
+    readsTheAnalyser("after a restart in bridge mode");
+    inputWindows.Input->btnTcpOffClick();
+    readsTheAnalyser("after TCP Off once more");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(BridgePath, NoDeviceFoundGivesTheFailureOnceAndNon) {
