@@ -4,14 +4,11 @@
 #include "tests/desktop/ProgramOnDesktop.h"
 
 #include "acquisition/forms/ChartPaintBox.h"
-#include "acquisition/forms/FormAktuell.h"
 #include "acquisition/forms/FormDiagramm.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
 
@@ -21,15 +18,6 @@ using namespace testutil::desktop;
 
 class ChartFromTable : public ProgramOnDesktop {
 protected:
-    // Chooses an item of the "Fenster" menu with the pointer.
-    static void ChooseWindowMenuItem(QAction* item) {
-        QMenuBar* bar = FormMain->menuBar();
-        ASSERT_TRUE(Click(bar, bar->actionGeometry(FormMain->MnFenster->menuAction()).center()));
-        ASSERT_TRUE(testutil::WaitFor([] { return FormMain->MnFenster->isVisible(); }));
-        ASSERT_TRUE(Click(FormMain->MnFenster, FormMain->MnFenster->actionGeometry(item).center()));
-        ASSERT_TRUE(testutil::WaitFor([] { return !FormMain->MnFenster->isVisible(); }));
-    }
-
     // What the screen shows of the chart's surface: the share of white (the plot's
     // background) and whether the silver grid and the black frame are there. A surface
     // that was never drawn shows the window's grey only.
@@ -78,12 +66,7 @@ TEST_F(ChartFromTable, OpensFromTheTiledTableWindowAndDrawsItsPlotEveryTime) {
     ShowMain();
     UseLanguage(true);
     TranslateForm(FormMain);
-    MakeTable(QStringLiteral("kurve.dbf"));
-    testutil::AnswerFileDialog(Data.filePath("kurve.dbf"));
-    ASSERT_TRUE(Click(FormMain->BtOpen));
-    ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
-    ASSERT_TRUE(Click(FormMain->BtAnzeige));
-    ASSERT_TRUE(testutil::WaitFor([] { return LiveFormOpen && FormAktuell->isVisible(); }));
+    OpenTableAndLiveValues();
 
     for (int round = 1; round <= 10; ++round) {
         SCOPED_TRACE(round);

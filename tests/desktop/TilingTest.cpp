@@ -22,25 +22,6 @@ using namespace testutil::desktop;
 
 class Tiling : public ProgramOnDesktop {
 protected:
-    void OpenTableAndLiveValues() {
-        MakeTable(QStringLiteral("gleich.dbf"));
-        testutil::AnswerFileDialog(Data.filePath("gleich.dbf"));
-        ASSERT_TRUE(Click(FormMain->BtOpen));
-        ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
-        ASSERT_TRUE(Click(FormMain->BtAnzeige));
-        ASSERT_TRUE(testutil::WaitFor([] { return LiveFormOpen && FormAktuell->isVisible(); }));
-        ASSERT_EQ(FormMain->MdiArea->subWindowList().size(), 2);
-    }
-
-    // Chooses an item of the "Fenster" menu with the pointer.
-    void ChooseWindowMenuItem(QAction* item) {
-        QMenuBar* bar = FormMain->menuBar();
-        ASSERT_TRUE(Click(bar, bar->actionGeometry(FormMain->MnFenster->menuAction()).center()));
-        ASSERT_TRUE(testutil::WaitFor([] { return FormMain->MnFenster->isVisible(); }));
-        ASSERT_TRUE(Click(FormMain->MnFenster, FormMain->MnFenster->actionGeometry(item).center()));
-        ASSERT_TRUE(testutil::WaitFor([] { return !FormMain->MnFenster->isVisible(); }));
-    }
-
     static QString MainState() {
         const QRect f = FrameGeometry(FormMain);
         return QStringLiteral("main window %1,%2 %3x%4 maximised %5")
@@ -97,15 +78,9 @@ TEST_F(Tiling, TileAndCascadeLeaveTheMainWindowMaximisedAndStoreNothingLargerTha
 // window asked for more than the screen).
 TEST_F(Tiling, CascadingKeepsEveryChildWholeInsideTheClientArea) {
     ShowMain();
-    MakeTable(QStringLiteral("kaskade.dbf"));
-    testutil::AnswerFileDialog(Data.filePath("kaskade.dbf"));
-    ASSERT_TRUE(Click(FormMain->BtOpen));
-    ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
-    ASSERT_TRUE(testutil::WaitFor([] { return TableWindow->parentWidget()->isMaximized(); }));
-    ASSERT_TRUE(Click(TableWindow->BtDiagramm));
+    OpenTableAndLiveValues();
+    ShowDiagramWindow();
     ASSERT_TRUE(testutil::WaitFor([] { return DiagramWindowOpen && DiagramWindow->isVisible(); }));
-    ASSERT_TRUE(Click(FormMain->BtAnzeige));
-    ASSERT_TRUE(testutil::WaitFor([] { return LiveFormOpen && FormAktuell->isVisible(); }));
     ASSERT_EQ(FormMain->MdiArea->subWindowList().size(), 3);
 
     ChooseWindowMenuItem(FormMain->WindowCascadeItem);
