@@ -39,6 +39,7 @@ namespace {
 
 const QString ZeitTagKey = QStringLiteral("EditZeit.Tag");
 const QString ProfilTagKey = QStringLiteral("EditProfil.Tag");
+constexpr QSize CreatedSize(651, 451);
 
 // A white bar of the window's tool bar height.
 QFrame* whiteBar(QWidget* parent, const char* name) {
@@ -73,7 +74,7 @@ TFormDiagramm::TFormDiagramm(QWidget* parent)
     setObjectName(QStringLiteral("FormDiagramm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Diagram"));
-    resize(651, 451);
+    resize(CreatedSize);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     DiagramWindowOpen = true;
     buildTopBar();
@@ -203,6 +204,12 @@ void TFormDiagramm::openProfiles() {
         previous = name;
     }
     EditProfil->setCurrentIndex(-1);
+}
+
+// The size it was created with: the surface has no size of its own to ask for, and
+// without this a cascaded chart showed its two bars and hardly any plot.
+QSize TFormDiagramm::sizeHint() const {
+    return CreatedSize;
 }
 
 void TFormDiagramm::OpenTable(const QString& Path) {

@@ -89,6 +89,8 @@ public:
     QTimer* Timer1;
     TFormStorage* FormStorage1;
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -38,9 +38,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -276,7 +279,7 @@ void TFormMain::buildMenu() {
 
     connect(DruckerSetup1, &QAction::triggered, this, &TFormMain::DruckerSetup1Click);
     connect(FileExitItem, &QAction::triggered, this, &QWidget::close);
-    connect(WindowCascadeItem, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowCascadeItem, &QAction::triggered, this, &TFormMain::WindowCascadeItemClick);
     connect(WindowTileItem, &QAction::triggered, MdiArea, &QMdiArea::tileSubWindows);
     connect(WindowArrangeItem, &QAction::triggered, this, [this] {
         // Minimised children line up along the bottom edge.
@@ -317,6 +320,33 @@ void TFormMain::fillWindowList() {
         a->setCheckable(true);
         a->setChecked(w == MdiArea->activeSubWindow());
         connect(a, &QAction::triggered, MdiArea, [this, w] { MdiArea->setActiveSubWindow(w); });
+    }
+}
+
+// Each child a title bar's height below and right of the one behind it, the active one
+// in front, each at its restored size or the size it asks for, whichever is larger, but
+// never beyond the client area. Qt's own cascade gave every child its size hint: the
+// live value window asks for its figures at full size, far more than the area at scale
+// factor 2, and shrinks them only to the room it is given.
+void TFormMain::WindowCascadeItemClick() {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder))
+        if (w->isVisible() && !w->isMinimized()) windows << w;
+    if (windows.isEmpty()) return;
+    for (QMdiSubWindow* w : windows)
+        if (w->isMaximized() || w->isShaded()) w->showNormal();
+    // The room without scroll bars: once every child fits, the area needs none.
+    const QSize room = MdiArea->maximumViewportSize();
+    const int step = std::max(
+        1, windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()));
+    int offset = 0;
+    for (QMdiSubWindow* w : windows) {
+        // Far down the diagonal, start again at the top left corner.
+        if (offset > room.width() / 2 || offset > room.height() / 2) offset = 0;
+        const QSize size = w->size().expandedTo(w->sizeHint()).boundedTo(room - QSize(offset, offset));
+        w->setGeometry(QRect(QPoint(offset, offset), size));
+        w->raise();
+        offset += step;
     }
 }
 

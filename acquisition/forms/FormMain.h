@@ -70,6 +70,7 @@ public:
     void Timer1Timer();
     void UpdateMenuItems();
     void DruckerSetup1Click();
+    void WindowCascadeItemClick();
     void WindowMinimizeItemClick();
     void btnTCPClick();
     // The close query: true when the program may end.

@@ -23,6 +23,12 @@ bool TMdiChild::IsActive() const {
 void TMdiChild::MaximizeSoon() const {
     if (!FSub) return;
     QTimer::singleShot(0, FSub, [sub = FSub] {
+        // Only while it is still the current child. Another one activated meanwhile (a
+        // chart opened from this window's button) is the one to maximise: maximising this
+        // one now would take the maximised state back from it, and each activation
+        // would hand it back and forth.
+        const QMdiArea* area = sub->mdiArea();
+        if (area && area->currentSubWindow() != sub) return;
         if (!sub->isMaximized()) sub->showMaximized();
     });
 }

@@ -18,8 +18,9 @@ public:
     QWidget* Frame() const;
     // The sub-window is the active one of its area.
     bool IsActive() const;
-    // Maximised once the events pending now are done: the first activation comes while
-    // the sub-window is being shown, before the placement store has put back its state.
+    // Maximised once the events pending now are done, if it is still the current child
+    // then: the first activation comes while the sub-window is being shown, before the
+    // placement store has put back its state.
     void MaximizeSoon() const;
 
 protected:

@@ -88,12 +88,18 @@ void drawGrid(TReportCanvas& Canvas, int W, int H, int A, int Page) {
 
     double divisionPixels = double(W - A) / TimeDivisions;
     double divisionTime = TimePerDivision;
+    int perDivision = 1; // scale divisions in one grid division
     for (int i = 0; i < 2 && divisionPixels < 15; ++i) {
         divisionPixels *= 2;
         divisionTime *= 2;
+        perDivision *= 2;
     }
-    for (double x = A; x < W; x += divisionPixels) {
-        const int rx = RoundClamped(x, A, W);
+    // The divisions that start left of the plot's right edge, counted exactly: added up
+    // in floating point, the page's end came out a hair short of W and got a line and a
+    // label of its own, the label cut at the edge.
+    const int columns = (TimeDivisions + perDivision - 1) / perDivision;
+    for (int i = 0; i < columns; ++i) {
+        const int rx = RoundClamped(A + i * divisionPixels, A, W);
         Canvas.DrawLine(rx, 20, rx, H - 20);
     }
     const double rowPixels = (H - 40) / 10.0;
@@ -107,8 +113,13 @@ void drawGrid(TReportCanvas& Canvas, int W, int H, int A, int Page) {
     chartFont(Canvas, 8);
     double t = double(Page - 1) * TimeDivisions * TimePerDivision;
     const int decimals = divisionTime >= 1 ? 0 : 1;
-    for (double x = A; x < W; x += divisionPixels) {
-        Canvas.TextOut(RoundClamped(x, A, W) - 2, H - 18, FloatToStrDec(0, decimals, t));
+    for (int i = 0; i < columns; ++i) {
+        const QString label = FloatToStrDec(0, decimals, t);
+        // Whole on the surface: the last label of a narrow division moves left by what
+        // would be cut.
+        const int left =
+            std::min(RoundClamped(A + i * divisionPixels, A, W) - 2, W - Canvas.TextWidth(label));
+        Canvas.TextOut(left, H - 18, label);
         t += divisionTime;
     }
 }

@@ -5,6 +5,10 @@
 // shown maximised.
 #include "acquisition/app/ProgramForms.h"
 #include "acquisition/core/Settings.h"
+#include "acquisition/forms/Dialogs.h"
+#include "acquisition/forms/FormAktuell.h"
+#include "acquisition/forms/FormEingang.h"
+#include "acquisition/forms/FormGlobal.h"
 #include "acquisition/forms/Formlang.h"
 #include "acquisition/forms/FormMain.h"
 #include "acquisition/forms/FormPrint.h"
@@ -21,6 +25,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -83,5 +90,28 @@ protected:
         EXPECT_TRUE(QFile::copy(QStringLiteral(KOVIN_BIN_DIR "/file.new"), path));
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return path;
+    }
+
+    // A new table in the table window, then the live value window, both through the
+    // tool bar.
+    void OpenTableAndLiveValues() {
+        MakeTable(QStringLiteral("gleich.dbf"));
+        testutil::AnswerFileDialog(Data.filePath("gleich.dbf"));
+        ASSERT_TRUE(testutil::desktop::Click(FormMain->BtOpen));
+        ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
+        ASSERT_TRUE(testutil::desktop::Click(FormMain->BtAnzeige));
+        ASSERT_TRUE(testutil::WaitFor([] { return LiveFormOpen && FormAktuell->isVisible(); }));
+        ASSERT_EQ(FormMain->MdiArea->subWindowList().size(), 2);
+    }
+
+    // Chooses an item of the "Fenster" menu with the pointer.
+    static void ChooseWindowMenuItem(QAction* item) {
+        QMenuBar* bar = FormMain->menuBar();
+        ASSERT_TRUE(
+            testutil::desktop::Click(bar, bar->actionGeometry(FormMain->MnFenster->menuAction()).center()));
+        ASSERT_TRUE(testutil::WaitFor([] { return FormMain->MnFenster->isVisible(); }));
+        ASSERT_TRUE(testutil::desktop::Click(FormMain->MnFenster,
+                                             FormMain->MnFenster->actionGeometry(item).center()));
+        ASSERT_TRUE(testutil::WaitFor([] { return !FormMain->MnFenster->isVisible(); }));
     }
 };

@@ -4,12 +4,17 @@
 #include "tests/desktop/ProgramOnDesktop.h"
 
 #include "acquisition/forms/FormAktuell.h"
+#include "acquisition/forms/FormDiagramm.h"
 #include "platform/IniFile.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QToolButton>
 
 namespace {
 
@@ -17,25 +22,6 @@ using namespace testutil::desktop;
 
 class Tiling : public ProgramOnDesktop {
 protected:
-    void OpenTableAndLiveValues() {
-        MakeTable(QStringLiteral("gleich.dbf"));
-        testutil::AnswerFileDialog(Data.filePath("gleich.dbf"));
-        ASSERT_TRUE(Click(FormMain->BtOpen));
-        ASSERT_TRUE(testutil::WaitFor([] { return TableWindowOpen && TableWindow->isVisible(); }, 15000));
-        ASSERT_TRUE(Click(FormMain->BtAnzeige));
-        ASSERT_TRUE(testutil::WaitFor([] { return LiveFormOpen && FormAktuell->isVisible(); }));
-        ASSERT_EQ(FormMain->MdiArea->subWindowList().size(), 2);
-    }
-
-    // Chooses an item of the "Fenster" menu with the pointer.
-    void ChooseWindowMenuItem(QAction* item) {
-        QMenuBar* bar = FormMain->menuBar();
-        ASSERT_TRUE(Click(bar, bar->actionGeometry(FormMain->MnFenster->menuAction()).center()));
-        ASSERT_TRUE(testutil::WaitFor([] { return FormMain->MnFenster->isVisible(); }));
-        ASSERT_TRUE(Click(FormMain->MnFenster, FormMain->MnFenster->actionGeometry(item).center()));
-        ASSERT_TRUE(testutil::WaitFor([] { return !FormMain->MnFenster->isVisible(); }));
-    }
-
     static QString MainState() {
         const QRect f = FrameGeometry(FormMain);
         return QStringLiteral("main window %1,%2 %3x%4 maximised %5")
@@ -84,6 +70,62 @@ TEST_F(Tiling, TileAndCascadeLeaveTheMainWindowMaximisedAndStoreNothingLargerTha
     EXPECT_GT(width, 0) << ini.toStdString();
     EXPECT_LE(width, screen.width()) << ini.toStdString();
     EXPECT_LE(height, screen.height()) << ini.toStdString();
+}
+
+// "Überlappend" with the table, the chart and the live value window open: each child
+// lies whole inside the client area, none needs the area's scroll bars, and every box
+// of the live value window, its bottom bar included, shows (at scale 2 the live value
+// window asked for more than the screen).
+TEST_F(Tiling, CascadingKeepsEveryChildWholeInsideTheClientArea) {
+    ShowMain();
+    OpenTableAndLiveValues();
+    ShowDiagramWindow();
+    ASSERT_TRUE(testutil::WaitFor([] { return DiagramWindowOpen && DiagramWindow->isVisible(); }));
+    ASSERT_EQ(FormMain->MdiArea->subWindowList().size(), 3);
+
+    ChooseWindowMenuItem(FormMain->WindowCascadeItem);
+    QMdiArea* area = FormMain->MdiArea;
+    const auto problems = [area] {
+        QStringList out;
+        const QRect room = area->viewport()->rect();
+        for (QMdiSubWindow* w : area->subWindowList()) {
+            const QRect g = w->geometry();
+            if (w->isMaximized() || !room.contains(g))
+                out << QStringLiteral("%1: %2,%3 %4x%5 maximised %6 in %7x%8")
+                           .arg(w->widget()->objectName())
+                           .arg(g.x())
+                           .arg(g.y())
+                           .arg(g.width())
+                           .arg(g.height())
+                           .arg(w->isMaximized())
+                           .arg(room.width())
+                           .arg(room.height());
+        }
+        if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+            out << QStringLiteral("the client area scrolls");
+        // Every box and caption of the live value window and its bottom bar, where the
+        // client area shows them.
+        QList<QWidget*> parts = {FormAktuell->Panel1, FormAktuell->BtClose, FormAktuell->Progressbar};
+        for (QLabel* l : FormAktuell->findChildren<QLabel*>())
+            parts << l;
+        for (QWidget* w : parts) {
+            const QRect g(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+            if (!w->isVisible() || !room.contains(g))
+                out << QStringLiteral("%1: %2,%3 %4x%5 outside %6x%7")
+                           .arg(w->objectName())
+                           .arg(g.x())
+                           .arg(g.y())
+                           .arg(g.width())
+                           .arg(g.height())
+                           .arg(room.width())
+                           .arg(room.height());
+        }
+        out << FitProblems(FormAktuell);
+        return out;
+    };
+    EXPECT_TRUE(testutil::WaitFor([&] { return problems().isEmpty(); }))
+        << problems().join(QLatin1Char('\n')).toStdString();
+    Screenshot(QStringLiteral("cascaded"));
 }
 
 TEST_F(Tiling, AStoredPlacementLargerThanTheScreenIsFittedWhenRead) {

@@ -155,6 +155,31 @@ TEST_F(ChartDrawingTest, GridDoublesOnNarrowPlotsAndLabelsThePage) {
     }
 }
 
+// However the plot's width divides, the grid has exactly its divisions (none at the
+// page's end, where the sum of the steps used to fall a hair short of the right edge),
+// and every time label lies whole on the surface.
+TEST_F(ChartDrawingTest, TimeLabelsAreTheDivisionsAndWholeOnTheSurface) {
+    RecordingCanvas measure;
+    measure.SetFont(ChartFontName, 8, ChartPixelsPerInch, {});
+    static const QRegularExpression text(QStringLiteral("^Text (-?\\d+),\\d+ (.*)$"));
+    const struct {
+        int TimeIndex;
+        int Labels;
+    } scales[] = {{0, 20}, {1, 15}, {4, 10}};
+    for (const auto& scale : scales)
+        for (int w = 310; w <= 1400; w += 7) {
+            SCOPED_TRACE(QStringLiteral("scale %1 width %2").arg(scale.TimeIndex).arg(w).toStdString());
+            Draw(w, 140, {}, scale.TimeIndex, 1);
+            const QStringList labels = Canvas->Only("Text ");
+            ASSERT_EQ(labels.size(), scale.Labels) << labels.join(u'|').toStdString();
+            for (const QString& op : labels) {
+                const auto m = text.match(op);
+                ASSERT_TRUE(m.hasMatch()) << op.toStdString();
+                EXPECT_LE(m.captured(1).toInt() + measure.TextWidth(m.captured(2)), w) << op.toStdString();
+            }
+        }
+}
+
 TEST_F(ChartDrawingTest, CurveStartsAtTheLeftEdgeAndEachPageOnItsOwn) {
     // "30 min" on a plot of 300 pixels: 60 s records lie 10 pixels apart; the first
     // record's own duration does not move it.
