@@ -92,13 +92,17 @@ QByteArray run(const QString& program, const QStringList& args, bool* ok = nullp
     return p.readAllStandardOutput();
 }
 
-bool windowManagerRunning() {
+// Openbox claims the display (and names itself on the root window) before it has finished
+// starting; a window mapped in between is never managed. Its start-up command runs only
+// once it takes new windows: it marks the root window.
+const char* const WindowManagerReady = "_KOVIN_WM_READY";
+
+bool windowManagerReady() {
     bool ok = false;
-    const QByteArray out =
-        run(QStringLiteral("xprop"),
-            {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-            &ok);
-    return ok && out.contains("window id");
+    const QByteArray out = run(
+        QStringLiteral("xprop"),
+        {QStringLiteral("-root"), QStringLiteral("-notype"), QString::fromLatin1(WindowManagerReady)}, &ok);
+    return ok && out.contains("\"yes\"");
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -163,8 +167,11 @@ bool StartFromEnvironment() {
     }
     qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(display));
     qputenv("QT_QPA_PLATFORM", "xcb");
-    WindowManager = spawn({"openbox", "--sm-disable"}, -1);
-    if (!waitUntil(windowManagerRunning, 20000)) {
+    const std::string ready = WindowManagerReady;
+    WindowManager = spawn(
+        {"openbox", "--sm-disable", "--startup", "xprop -root -f " + ready + " 8s -set " + ready + " yes"},
+        -1);
+    if (!waitUntil(windowManagerReady, 20000)) {
         std::fprintf(stderr, "openbox did not take the display :%s\n", display.c_str());
         Stop();
         return false;
