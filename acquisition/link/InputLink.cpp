@@ -181,10 +181,7 @@ TPortResult TInputLink::Start(QString& adapterError) {
     // A saved adapter analyser (a MAC) is reconnected below instead of opening a port.
     const bool savedAdapter = FBleMac.size() > 1;
     TPortResult result;
-    if (!savedAdapter) {
-        LeavePort();
-        result = openPort();
-    }
+    if (!savedAdapter) result = reopenPort();
     NtColumns = TInputState::UnusedColumns();
     FBleMacs.clear();
     FBleNames.clear();
@@ -195,23 +192,38 @@ TPortResult TInputLink::Start(QString& adapterError) {
 void TInputLink::reconnectSavedAnalyser(QString& error) {
     // Nothing is said when the adapter or the analyser is away: no path is active then.
     // An adapter that stays in data mode is told, with what to do about it.
-    if (!FDongle || !FDongle->OpenDongle()) return;
-    FDongle->Link()->PulseCp2103Gpio();
-    if (!FDongle->RebootToCommandMode()) {
-        error = FDongle->LastError();
-        return;
-    }
-    if (!FDongle->ConnectDevice(FBleMac)) return;
+    const AdapterStart start = startAdapter();
+    if (start == AdapterStart::NoCommandMode) error = FDongle->LastError();
+    if (start != AdapterStart::Ready || !connectAnalyser(FBleMac)) return;
     FAnalysers = {FBleName};
     FAnalyserIndex = 0;
     FAnalyserText = FBleName;
     FBleMacs.append(FBleMac);
     FBleNames.append(FBleName);
     FRestoredLabel = FBleName;
+}
+
+TInputLink::AdapterStart TInputLink::startAdapter() {
+    if (!FDongle || !FDongle->OpenDongle()) return AdapterStart::NotOpened;
+    TFormRs232Lib* link = FDongle->Link();
+    link->PulseCp2103Gpio();
+    const bool ready = FDongle->RebootToCommandMode();
+    if (link->AbortRequested()) return AdapterStart::Aborted;
+    return ready ? AdapterStart::Ready : AdapterStart::NoCommandMode;
+}
+
+bool TInputLink::connectAnalyser(const QString& mac) {
+    if (!FDongle || !FDongle->ConnectDevice(mac)) return false;
     FPump.StartAdapter();
     selectPort(comEntry(FDongle->Port()));
     DeviceType = TDeviceType::VX2400;
     FBaudIndex = Baud115200Index;
+    return true;
+}
+
+TPortResult TInputLink::reopenPort() {
+    LeavePort();
+    return openPort();
 }
 
 bool TInputLink::Shown() {
@@ -222,15 +234,13 @@ bool TInputLink::Shown() {
 
 TPortResult TInputLink::ChoosePort(const QString& entry) {
     selectPort(entry);
-    LeavePort();
-    return openPort();
+    return reopenPort();
 }
 
 TPortResult TInputLink::ChooseBaud(int index) {
     FBaudIndex = index;
     Baud = StrToIntLoose(BaudEntries().value(index)); // "9600 Baud" gives 9600
-    LeavePort();
-    return openPort();
+    return reopenPort();
 }
 
 void TInputLink::ChooseDevice(TDeviceType type) {
@@ -306,23 +316,25 @@ TAdapterScan TInputLink::ScanAdapter() {
     FRestoredLabel.clear();
     changed();
     FDongle->CloseDongle();
-    if (!FDongle->OpenDongle()) {
+    switch (startAdapter()) {
+    case AdapterStart::NotOpened:
         // A port that was found but does not open; without an adapter its own text.
         r.Port = FDongle->Port();
         r.Result = r.Port > 0 ? TAdapterScan::OpenFailed : TAdapterScan::Failed;
         r.Error = FDongle->LastError();
         return r;
-    }
-    TFormRs232Lib* link = FDongle->Link();
-    link->PulseCp2103Gpio();
-    const bool ready = FDongle->RebootToCommandMode();
-    r.Result = TAdapterScan::Aborted;
-    if (link->AbortRequested()) return r;
-    if (!ready) {
+    case AdapterStart::Aborted:
+        r.Result = TAdapterScan::Aborted;
+        return r;
+    case AdapterStart::NoCommandMode:
         r.Result = TAdapterScan::Failed;
         r.Error = FDongle->LastError();
         return r;
+    case AdapterStart::Ready:
+        break;
     }
+    TFormRs232Lib* link = FDongle->Link();
+    r.Result = TAdapterScan::Aborted;
     link->Delay(ScanPauseTicks);
     const int n = FDongle->ScanDevices(FBleNames, FBleMacs);
     if (link->AbortRequested()) return r;
@@ -352,17 +364,13 @@ TAnalyserChoice TInputLink::ChooseAnalyser(int index) {
         FPump.ChooseBridgeDevice(FAnalyserText);
         return r;
     }
-    if (index < 0 || index >= FBleMacs.size() || index >= FBleNames.size() || !FDongle) return r;
-    if (!FDongle->ConnectDevice(FBleMacs[index])) return r;
-    FPump.StartAdapter();
+    if (index < 0 || index >= FBleMacs.size() || index >= FBleNames.size()) return r;
+    if (!connectAnalyser(FBleMacs[index])) return r;
     FBleMac = FBleMacs[index];
     // The entry restored at start is a label already.
     FBleName = !FRestoredLabel.isEmpty() && FBleNames[index] == FRestoredLabel
                    ? FRestoredLabel
                    : DeviceLabel(FBleNames[index]);
-    selectPort(comEntry(FDongle->Port()));
-    DeviceType = TDeviceType::VX2400;
-    FBaudIndex = Baud115200Index;
     r.Connected = true;
     r.Label = FBleName;
     r.SaveError = saveSettings();

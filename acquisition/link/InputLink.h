@@ -128,8 +128,15 @@ public:
     void Tick(bool discard);
 
 private:
+    enum class AdapterStart { NotOpened, Aborted, NoCommandMode, Ready };
+    // Opens the adapter and brings its module to command mode: open, GPIO pulse, reboot.
+    AdapterStart startAdapter();
+    // Connects the adapter to the analyser with `mac` and reads its lines from then on.
+    bool connectAnalyser(const QString& mac);
     void loadSettings();
     TPortResult openPort();
+    // The port left (with the analyser's close command) and opened anew.
+    TPortResult reopenPort();
     void selectPort(const QString& entry);
     void reconnectSavedAnalyser(QString& error);
     QString saveSettings();

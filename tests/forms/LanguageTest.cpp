@@ -503,8 +503,9 @@ TEST_F(Windows, LanguageMenuSwitchesToEnglishAndBack) {
     auto* tableGrid = others[2]->findChild<QTableView*>(QStringLiteral("DBGrid"));
     ASSERT_NE(tableGrid, nullptr);
     EXPECT_EQ(tableGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("TIME"));
-    // The reference O2 column keeps its field name in English too.
-    EXPECT_EQ(tableGrid->model()->headerData(17, Qt::Horizontal).toString(), QStringLiteral("BEZUGO2"));
+    // The reference O2 column is English too, as the unit column is.
+    EXPECT_EQ(tableGrid->model()->headerData(16, Qt::Horizontal).toString(), QStringLiteral("UnitTox"));
+    EXPECT_EQ(tableGrid->model()->headerData(17, Qt::Horizontal).toString(), QStringLiteral("RefO2"));
     // One spelling: the profile grid's colour column as the entry dialog's label.
     const TFormProfildialog entry;
     EXPECT_EQ(profileGrid->model()->headerData(5, Qt::Horizontal).toString(), entry.LabelFarbe->text());
