@@ -10,9 +10,7 @@
 #include <QThread>
 
 namespace {
-const QString AdapterVid = QStringLiteral("10C4");
 const QString AdapterPid = QStringLiteral("8B06");
-const QString AdapterSerial = QStringLiteral("0001");
 const QString Aok = QStringLiteral("AOK");
 const QString CommandModeTail = QStringLiteral("CMD\r\n");
 constexpr int RebootPollMs = 300;
@@ -66,7 +64,7 @@ bool TFormDongle::OpenDongle() {
     FLink->SetState(TFormRs232Lib::StateIdle);
     FLink->Silent = true;
     FLink->SetGpio(FGpio);
-    FPort = FindUsbComPort(AdapterVid, AdapterPid, AdapterSerial, FSysfsRoot, FDevRoot);
+    FPort = FindUsbComPort(UsbVendorId, AdapterPid, UsbSerialNo, FSysfsRoot, FDevRoot);
     // Without a port found the link opens nothing (and no later command opens COM1).
     FLink->OpenLink(FPort, Baud, QString());
     if (FLink->GetState() != TFormRs232Lib::StateReady) {

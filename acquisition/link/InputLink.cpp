@@ -16,9 +16,6 @@ namespace {
 const QString Tcp = QStringLiteral("Tcp");
 const QString Non = QStringLiteral("non");
 const QString Closed = QStringLiteral("RS232 closed");
-// Every analyser's USB cable and the adapter: Silicon Labs, serial number 0001.
-const QString UsbVendor = QStringLiteral("10C4");
-const QString UsbSerial = QStringLiteral("0001");
 constexpr int Baud9600Index = 1;
 constexpr int Baud115200Index = 2;
 // The adapter's module wants this long after its reboot before it scans.
@@ -278,7 +275,7 @@ TUsbResult TInputLink::SetUpUsb(TUsbAnalyser analyser) {
         FAnalyserText.clear();
     }
     // Bridge mode goes on beside it: the port found is read as well.
-    ComPort = FindUsbComPort(UsbVendor, model.ProductId, UsbSerial);
+    ComPort = FindUsbComPort(UsbVendorId, model.ProductId, UsbSerialNo);
     r.Port = ComPort;
     if (ComPort == 0) return r;
     // No blank here, and the data age and the line run on.

@@ -6,6 +6,7 @@
 // runs out, and drives the bridge one step per tick. It owns the analyser's serial
 // port and knows which path is active; the input window calls its methods and
 // answers the questions the pump asks through its hooks.
+#include "acquisition/link/InputSettings.h"
 #include "acquisition/link/Serial.h"
 
 #include <functional>
@@ -142,8 +143,8 @@ private:
     std::unique_ptr<TSerial> FSerial;
     TFormDongle* FDongle = nullptr;
     BridgeConnection* FBridge = nullptr;
-    QString FBridgeHost = QStringLiteral("localhost");
-    int FBridgePort = 30000;
+    QString FBridgeHost = DefaultBridgeHost();
+    int FBridgePort = DefaultBridgePort;
     bool FDiscard = false;
     TInputMode FMode = TInputMode::Serial;
     QString FLineBuffer;

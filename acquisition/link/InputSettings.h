@@ -7,15 +7,21 @@
 
 #include <QString>
 
+// Where the bridge listens unless the settings say otherwise.
+inline QString DefaultBridgeHost() {
+    return QStringLiteral("localhost");
+}
+inline constexpr int DefaultBridgePort = 30000;
+
 struct TInputSettings {
-    QString BleName;                                  // VX2400_NAME
-    QString BleMac;                                   // VX2400_MAC; a saved adapter analyser
-    QString BridgeHost = QStringLiteral("localhost"); // HOST, only read
-    int BridgePort = 30000;                           // PORT, only read
-    int ComPort = -1;                                 // Comport
-    TDeviceType DeviceType = TDeviceType::Hvl80;      // Geraet
-    int Baud = DefaultBaud;                           // Baudrate
-    bool BridgeMode = false;                          // TCP_ACTIVE = 1
+    QString BleName;                             // VX2400_NAME
+    QString BleMac;                              // VX2400_MAC; a saved adapter analyser
+    QString BridgeHost = DefaultBridgeHost();    // HOST, only read
+    int BridgePort = DefaultBridgePort;          // PORT, only read
+    int ComPort = -1;                            // Comport
+    TDeviceType DeviceType = TDeviceType::Hvl80; // Geraet
+    int Baud = DefaultBaud;                      // Baudrate
+    bool BridgeMode = false;                     // TCP_ACTIVE = 1
 
     // Missing keys keep the values above.
     static TInputSettings Load(const QString& fileName);

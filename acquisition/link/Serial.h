@@ -118,6 +118,11 @@ TPortOpen OpenSerialPort(TSerial& serial, int port, int baud, const QByteArray& 
 QString DefaultSysfsRoot();
 QString DefaultDevRoot();
 
+// Every analyser's USB cable and the Bluetooth LE USB adapter: Silicon Labs chips with
+// the serial number 0001.
+inline const QString UsbVendorId = QStringLiteral("10C4");
+inline const QString UsbSerialNo = QStringLiteral("0001");
+
 // COM number (1..99) of the serial device of a USB device with these identifiers
 // (compared without case), 0 when there is none. `sysfsRoot` is the sysfs mount.
 int FindUsbComPort(const QString& Vid, const QString& Pid, const QString& SerialNo,

@@ -145,14 +145,9 @@ TEST_F(BridgePath, SerialPortSetUpBesideBridgeModeIsReadThenAndAfterARestart) {
     const testutil::FakeUsbDevice usb =
         testutil::MakeFakeUsbDevice(prog.path(), "1-3", "10c4", "830f", "0001", pty.Near());
     ASSERT_FALSE(usb.Tty.isEmpty());
-    qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(5).toLocal8Bit());
-    qputenv("KOVIN_SYSFS_ROOT", usb.SysfsRoot.toLocal8Bit());
-    qputenv("KOVIN_DEV_ROOT", usb.DevRoot.toLocal8Bit());
+    usb.UseAsCom(5);
     struct Restore {
-        ~Restore() {
-            qunsetenv("KOVIN_SYSFS_ROOT");
-            qunsetenv("KOVIN_DEV_ROOT");
-        }
+        ~Restore() { testutil::ForgetFakeUsb(); }
     } restore;
     testutil::RawEnd analyser(pty.Far());
     ASSERT_TRUE(analyser.IsOpen());

@@ -35,9 +35,7 @@ struct UsbSetup : ::testing::Test {
         const testutil::FakeUsbDevice usb =
             testutil::MakeFakeUsbDevice(prog.path(), "1-3", "10c4", "830f", "0001", pty.Near());
         ASSERT_FALSE(usb.Tty.isEmpty());
-        qputenv("KOVIN_COMPORT_TABLE", usb.WriteTable(5).toLocal8Bit());
-        qputenv("KOVIN_SYSFS_ROOT", usb.SysfsRoot.toLocal8Bit());
-        qputenv("KOVIN_DEV_ROOT", usb.DevRoot.toLocal8Bit());
+        usb.UseAsCom(5);
         InitProgramPaths(prog.filePath("kovin"));
         ResetSettingsToInitial();
         ResetInputState();
@@ -47,9 +45,7 @@ struct UsbSetup : ::testing::Test {
     }
     void TearDown() override {
         formWindows = {};
-        qunsetenv("KOVIN_COMPORT_TABLE");
-        qunsetenv("KOVIN_SYSFS_ROOT");
-        qunsetenv("KOVIN_DEV_ROOT");
+        testutil::ForgetFakeUsb();
     }
 };
 

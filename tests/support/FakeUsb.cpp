@@ -30,4 +30,16 @@ QString FakeUsbDevice::WriteTable(int com) const {
     return table;
 }
 
+void FakeUsbDevice::UseAsCom(int com) const {
+    qputenv("KOVIN_COMPORT_TABLE", WriteTable(com).toLocal8Bit());
+    qputenv("KOVIN_SYSFS_ROOT", SysfsRoot.toLocal8Bit());
+    qputenv("KOVIN_DEV_ROOT", DevRoot.toLocal8Bit());
+}
+
+void ForgetFakeUsb() {
+    qunsetenv("KOVIN_COMPORT_TABLE");
+    qunsetenv("KOVIN_SYSFS_ROOT");
+    qunsetenv("KOVIN_DEV_ROOT");
+}
+
 } // namespace testutil

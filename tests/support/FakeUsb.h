@@ -13,7 +13,13 @@ struct FakeUsbDevice {
     QString Tty;       // DevRoot/<tty>; empty when the link could not be made
     // Writes a COM port table below the folder mapping COM`com` to Tty; returns its path.
     QString WriteTable(int com) const;
+    // The program finds its USB devices, and COM`com`, here from now on (the table
+    // written, KOVIN_COMPORT_TABLE, KOVIN_SYSFS_ROOT and KOVIN_DEV_ROOT set).
+    void UseAsCom(int com) const;
 };
+
+// The program looks for its devices in the system's places again.
+void ForgetFakeUsb();
 
 // `device` is the sysfs name of the USB device ("1-3"), `vendor` and `product` the ids
 // in lower-case hex as the kernel writes them.
