@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     ResetInputState();
     ResetSettingsToInitial();
-    DeviceType = 1 + data[0] % 9;
+    DeviceType = DeviceTypeFromStored(1 + data[0] % 9);
     ShowMg = data[0] & 0x10;
     O2Reference = data[0] & 0x20;
     const QByteArray bytes = fuzz::Bytes(data + 1, size - 1);
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Check(c.unicode() >= 32, "a line holds no control character");
     };
     // The Quadra's rule: a line shorter than six characters is dropped whole.
-    const bool quadra = DeviceType == 4;
+    const bool quadra = DeviceType == TDeviceType::HvlQuadra;
     int from = 0;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         if (i < bytes.size() && bytes[i] != '\r') continue;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         from = int(i) + 1;
         const TMeasurementSet measured = MeasuredValues;
         const int age = TicksSinceData;
-        const QString pending = pump.LineBuffer;
+        const QString pending = pump.LineBuffer();
         const int complete = pump.Feed(piece);
         fuzz::Check(complete == (piece.endsWith('\r') ? 1 : 0), "every CR ends one line");
         if (quadra && complete == 1) {
