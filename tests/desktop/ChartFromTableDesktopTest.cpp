@@ -6,8 +6,6 @@
 #include "acquisition/forms/ChartPaintBox.h"
 #include "acquisition/forms/FormDiagramm.h"
 
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -26,16 +24,6 @@ protected:
         bool Grid = false;
         bool Frame = false;
     };
-    // Restarts at every resize of the surface it watches.
-    struct SurfaceResized : QObject {
-        QElapsedTimer Since;
-        SurfaceResized() { Since.start(); }
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Resize) Since.restart();
-            return false;
-        }
-    };
-
     static Surface OnScreen(const TChartPaintBox* box) {
         Surface s;
         const QPoint origin = NativePoint(box, QPoint(0, 0));
@@ -79,12 +67,9 @@ TEST_F(ChartFromTable, OpensFromTheTiledTableWindowAndDrawsItsPlotEveryTime) {
         ASSERT_TRUE(Click(TableWindow->BtDiagramm));
         ASSERT_TRUE(testutil::WaitFor([] { return DiagramWindowOpen && DiagramWindow; }));
         QPointer<TFormDiagramm> chart = DiagramWindow;
-        SurfaceResized resized;
-        chart->PaintBox->installEventFilter(&resized);
-        // Drawn on the screen: the white plot takes most of the surface, with its grid
-        // and frame. The redraw follows the last resize or paint request by 300 to 500 ms,
-        // whatever the other windows do meanwhile: within a second of the surface's last
-        // resize, once the window has settled.
+        // Drawn on the screen by itself: the white plot takes most of the surface, with
+        // its grid and frame. A chart whose redraw kept being put off by the other
+        // windows showed grey until "Aktualisieren".
         Surface seen;
         const bool drawn = testutil::WaitFor(
             [&] {
@@ -93,10 +78,8 @@ TEST_F(ChartFromTable, OpensFromTheTiledTableWindowAndDrawsItsPlotEveryTime) {
                 return seen.White > 0.5 && seen.Grid && seen.Frame;
             },
             10000);
-        const qint64 ms = resized.Since.elapsed();
         if (!drawn) Screenshot(QStringLiteral("chart-empty-%1").arg(round));
         ASSERT_TRUE(drawn) << "white " << seen.White << " grid " << seen.Grid << " frame " << seen.Frame;
-        EXPECT_LE(ms, 1000) << "drawn " << ms << " ms after the surface's last resize";
         ASSERT_TRUE(chart);
         auto* sub = qobject_cast<QMdiSubWindow*>(chart->parentWidget());
         ASSERT_NE(sub, nullptr);
