@@ -92,8 +92,7 @@ TInputLink::TInputLink(TFormDongle* dongle) : FDongle(dongle) {
         changed();
     };
     FPump.BridgeEnded = [this] {
-        selectPort(Non);
-        FPortLocked = false;
+        unlockPort();
         changed();
     };
 }
@@ -145,12 +144,7 @@ void TInputLink::loadSettings() {
     ComPort = st.ComPort;
     DeviceType = st.DeviceType;
     Baud = st.Baud;
-    if (st.BridgeMode) {
-        FPump.StartBridgeMode();
-        FPortEntries.append(Tcp);
-        FPortEntry = Tcp;
-        FPortLocked = true;
-    }
+    if (st.BridgeMode) startBridgeMode();
     // Also in bridge mode: a stored port is opened and read beside the bridge.
     if (ComPort != -1) selectPort(comEntry(ComPort));
     FBaudIndex = baudIndexOf(Baud);
@@ -163,6 +157,19 @@ TPortResult TInputLink::openPort() {
     FPump.LinkOpened();
     FClosedStatus = QStringLiteral("Init-Error");
     return {result, ComPort};
+}
+
+void TInputLink::startBridgeMode() {
+    // Ends the adapter and closes the port (without the close command).
+    FPump.StartBridgeMode();
+    if (!FPortEntries.contains(Tcp)) FPortEntries.append(Tcp);
+    FPortEntry = Tcp;
+    FPortLocked = true;
+}
+
+void TInputLink::unlockPort() {
+    selectPort(Non);
+    FPortLocked = false;
 }
 
 void TInputLink::LeavePort() {
@@ -331,10 +338,12 @@ TAdapterScan TInputLink::ScanAdapter() {
         break;
     }
     TFormRs232Lib* link = FDongle->Link();
-    r.Result = TAdapterScan::Aborted;
     link->Delay(ScanPauseTicks);
     const int n = FDongle->ScanDevices(FBleNames, FBleMacs);
-    if (link->AbortRequested()) return r;
+    if (link->AbortRequested()) {
+        r.Result = TAdapterScan::Aborted;
+        return r;
+    }
     if (n == 0 && !FDongle->LastError().isEmpty()) {
         r.Result = TAdapterScan::Failed;
         r.Error = FDongle->LastError();
@@ -381,20 +390,15 @@ void TInputLink::AbortScan() {
 }
 
 void TInputLink::BridgeOn(QString& saveError) {
-    // Ends the adapter and closes the port (without the close command).
-    FPump.StartBridgeMode();
+    startBridgeMode();
     FClosedStatus = Closed;
-    if (!FPortEntries.contains(Tcp)) FPortEntries.append(Tcp);
     TicksSinceData = 0;
     DeviceType = TDeviceType::VX2400;
-    FPortEntry = Tcp;
-    FPortLocked = true;
     saveError = saveSettings();
 }
 
 void TInputLink::BridgeOff() {
-    selectPort(Non);
-    FPortLocked = false;
+    unlockPort();
     // An open port is left alone and read on.
     FPump.StopBridgeMode();
 }

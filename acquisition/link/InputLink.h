@@ -134,6 +134,9 @@ private:
     // Connects the adapter to the analyser with `mac` and reads its lines from then on.
     bool connectAnalyser(const QString& mac);
     void loadSettings();
+    // Bridge mode on: the port selector shows "Tcp" and is locked; and unlocked on "non".
+    void startBridgeMode();
+    void unlockPort();
     TPortResult openPort();
     // The port left (with the analyser's close command) and opened anew.
     TPortResult reopenPort();

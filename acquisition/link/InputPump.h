@@ -4,8 +4,8 @@
 // the rest read as Windows-1252; the Bluetooth LE adapter; or the bridge program over
 // TCP) to the parsers, counts the data age and clears the measurement sets when it
 // runs out, and drives the bridge one step per tick. It owns the analyser's serial
-// port and knows which path is active; the input window calls its methods and
-// answers the questions the pump asks through its hooks.
+// port and knows which mode is active; the input link calls its methods and answers
+// the questions the pump asks through its hooks.
 #include "acquisition/link/InputSettings.h"
 #include "acquisition/link/Serial.h"
 

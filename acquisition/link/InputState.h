@@ -28,7 +28,7 @@ struct TInputState {
     int TicksSinceData = 0;
     int ComPort = 1;             // COM number of the analyser's port; -1 none
     int Baud = DefaultBaud;      // rate for OpenPort
-    int DataTimeoutTicks = 1200; // 1200 for device type 1, else 100
+    int DataTimeoutTicks = 1200; // 1200 for the HVL 3300,3800, else 100
     // Column codes of the 16 fields of a semicolon data line, from the last header line.
     std::array<int, NtColumnCount> NtColumns = UnusedColumns();
     // 1 once a header line has been parsed; the input window's clearing sets it back to 0.
